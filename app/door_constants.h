@@ -1,0 +1,23 @@
+#pragma once
+// The door's fixed names: its banner, its files and its exit codes.
+#include <string_view>
+
+namespace walltag {
+
+inline constexpr std::string_view kBanner =
+    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message door";
+
+// The program's files share its name.
+inline constexpr std::string_view kDataFile = "WALLTAG.DAT";
+inline constexpr std::string_view kConfigFile = "WALLTAG.CFG";
+inline constexpr std::string_view kTemplateFile = "WALLTAG.TPL";
+inline constexpr std::string_view kTempFile = "WALLTAG.TMP";
+
+// Exit codes besides the DOS error numbers.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitDropFile = 254;
+inline constexpr int kExitPlanned = 255;
+
+const char* version();
+
+}  // namespace walltag

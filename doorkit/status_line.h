@@ -1,0 +1,17 @@
+#pragma once
+// The sysop's status line, stored straight into the console's screen memory.
+#include <cstdint>
+#include <string_view>
+
+#include "doorkit/kit.h"
+
+namespace doorkit {
+
+// Stores text at (column, row), running on past column 80; column or row 0 writes nothing.
+void directTextWrite(Kit& kit, std::uint8_t column, std::uint8_t row, std::string_view text,
+                     std::uint8_t attribute);
+void redrawStatusLine(Kit& kit);
+// Run first by every caller-facing operation; returns the error code (0 or 1).
+std::uint8_t sessionCheck(Kit& kit);
+
+}  // namespace doorkit

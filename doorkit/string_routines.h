@@ -1,0 +1,19 @@
+#pragma once
+// The kit's string routines; every result is cut at 255 characters.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/short_string.h"
+
+namespace doorkit {
+
+platform::Str255 repeatText(std::string_view text, std::int16_t count);
+platform::Str255 padRight(std::string_view text, std::int16_t width);
+platform::Str255 upperCase(std::string_view text);
+platform::Str255 numberToText(std::int32_t value);
+platform::Str255 twoDigitText(std::int32_t value);
+// Leading blanks, optional sign, decimal digits or "$" and hex digits; 0 unless whole.
+std::int32_t textToNumber(std::string_view text);
+platform::Str255 removeBlanks(std::string_view text);
+
+}  // namespace doorkit

@@ -1,0 +1,36 @@
+#pragma once
+// The seven serial-driver operations the kit uses, with the results of the
+// classic FOSSIL interface. `port` is the port index: port number minus 1.
+#include <cstdint>
+
+namespace platform {
+
+struct DriverInfo {
+  std::uint8_t fossilLevel = 0;
+  std::uint8_t revision = 0;
+  const char* identification = "";  // NUL-terminated, static storage of the driver
+};
+
+class Fossil {
+ public:
+  static constexpr std::uint16_t kInitOk = 0x1954;
+  // status(): AX with AH in the high byte and AL in the low byte.
+  static constexpr std::uint16_t kStatusReceiveReady = 0x0100;  // AH bit 0
+  static constexpr std::uint16_t kStatusCarrier = 0x0080;       // AL bit 7
+
+  virtual ~Fossil() = default;
+  virtual std::uint16_t initialize(int port) = 0;             // 04h
+  virtual void driverInfo(int port, DriverInfo& info) = 0;    // 1Bh
+  virtual void transmit(int port, std::uint8_t ch) = 0;       // 01h, queues the byte
+  virtual std::uint8_t receive(int port) = 0;                 // 02h
+  virtual std::uint16_t status(int port) = 0;                 // 03h
+  virtual void flushOutput(int port) = 0;                     // 08h
+  virtual void deinitialize(int port) = 0;                    // 05h
+
+  // Not FOSSIL: the descriptor an idle wait polls for caller input, -1 for none.
+  virtual int inputDescriptor() const { return -1; }
+  // Not FOSSIL: writes queued output now, before the door waits.
+  virtual void drain() {}
+};
+
+}  // namespace platform
