@@ -1,0 +1,40 @@
+#pragma once
+// WALLTAG.CFG: five lines taken by position, each cleaned of its comment and trailing blanks.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_error.h"
+#include "platform/short_string.h"
+
+namespace walltag {
+
+using platform::ShortString;
+using platform::Str255;
+
+struct Config {
+  Str255 displayPath;
+  Str255 displayHeader;
+  Str255 displayFooter;
+  std::int32_t messageWidth = 0;  // 50..79 once read
+  ShortString<2> bbsType;         // "TG", "RG" or "IQ" once read
+};
+
+// Cuts at the first ";", then drops trailing blanks (0x20 only).
+Str255 cleanLine(std::string_view line);
+// A whole signed 32-bit number: decimal, or "$" and hex taken as a 32-bit pattern.
+std::optional<std::int32_t> parseWidth(std::string_view text);
+
+enum class ConfigProblem { kNone, kWidthNotNumeric, kWidthOutOfRange, kBadBbsType };
+
+struct ConfigResult {
+  Config config;
+  ConfigProblem problem = ConfigProblem::kNone;
+  std::optional<platform::FileError> fileError;
+};
+ConfigResult readConfig(const std::string& path);
+// The refusal text for a problem, with its pipe codes.
+std::string_view problemText(ConfigProblem problem);
+
+}  // namespace walltag
