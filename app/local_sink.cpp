@@ -1,0 +1,15 @@
+#include "app/local_sink.h"
+
+#include "platform/console.h"
+
+namespace walltag {
+
+void LocalSink::writeText(std::string_view text) { console_.write(text); }
+
+void LocalSink::setForeground(std::uint8_t colour) { console_.textColor(colour); }
+
+void LocalSink::setBackground(std::uint8_t colour) { console_.textBackground(colour); }
+
+void LocalSink::endLine() { console_.write("\r\n"); }
+
+}  // namespace walltag
