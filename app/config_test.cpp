@@ -1,0 +1,192 @@
+#include "app/config.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace walltag {
+namespace {
+
+struct CleanCase {
+  std::string_view line;
+  std::string_view cleaned;
+};
+
+TEST(CleanLine, CutsTheCommentThenTrailingBlanksOnly) {
+  const CleanCase cases[] = {
+      {"", ""},
+      {"   ", ""},
+      {"abc", "abc"},
+      {"abc ; comment", "abc"},
+      {";only a comment", ""},
+      {"a;b;c", "a"},
+      {"  lead  ", "  lead"},
+      {"65\t", "65\t"},
+      {"x \t ", "x \t"},
+      {"Welcome  ; to the board", "Welcome"},
+  };
+  for (const CleanCase& c : cases) EXPECT_EQ(cleanLine(c.line).view(), c.cleaned) << "[" << c.line << "]";
+}
+
+struct WidthCase {
+  std::string_view text;
+  std::optional<std::int32_t> width;
+};
+
+TEST(ParseWidth, WholeSignedDecimalOrHexOnly) {
+  const WidthCase cases[] = {
+      {"65", 65},
+      {" 65", 65},
+      {"+65", 65},
+      {"-65", -65},
+      {"$41", 65},
+      {" $41", 65},
+      {"+$41", 65},
+      {"-$10", -16},
+      {"$ff", 255},
+      {"$000000041", 65},  // leading zeros need no bits
+      {"$7FFFFFFF", INT32_MAX},
+      {"$FFFFFFFF", -1},
+      {"$80000000", INT32_MIN},
+      {"100000", 100000},
+      {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {"$", std::nullopt},
+      {"-$", std::nullopt},
+      {"65\t", std::nullopt},
+      {"\t65", std::nullopt},
+      {"65 ", std::nullopt},
+      {"6 5", std::nullopt},
+      {"65a", std::nullopt},
+      {"$4G", std::nullopt},
+      {"0x41", std::nullopt},
+      {"$-41", std::nullopt},
+      {"+-5", std::nullopt},
+      {"- 5", std::nullopt},
+      {"$100000000", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+  };
+  for (const WidthCase& c : cases) EXPECT_EQ(parseWidth(c.text), c.width) << "[" << c.text << "]";
+}
+
+class ReadConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/wtcfgXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    path_ = dir_ + "/WALLTAG.CFG";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  ConfigResult read(std::string_view contents) {
+    std::ofstream(path_, std::ios::binary) << contents;
+    return readConfig(path_);
+  }
+  // Five lines with CR LF ends; only the width and the type vary.
+  ConfigResult readWith(std::string_view width, std::string_view type) {
+    return read("/bbs/auto.ans\r\nhead\r\nfoot\r\n" + std::string(width) + "\r\n" +
+                std::string(type) + "\r\n");
+  }
+
+  std::string dir_;
+  std::string path_;
+};
+
+struct ValueCase {
+  std::string_view width;
+  std::string_view type;
+  ConfigProblem problem;
+  std::int32_t messageWidth;  // checked when the width is numeric
+  std::string_view bbsType;   // checked when nothing is refused
+};
+
+TEST_F(ReadConfigTest, ChecksWidthThenType) {
+  const ValueCase cases[] = {
+      {"65 ;c", "TG", ConfigProblem::kNone, 65, "TG"},
+      {" 65", "TG", ConfigProblem::kNone, 65, "TG"},
+      {"+65", "TG", ConfigProblem::kNone, 65, "TG"},
+      {"$41", "TG", ConfigProblem::kNone, 65, "TG"},
+      {"50", "RG", ConfigProblem::kNone, 50, "RG"},
+      {"79", "IQ", ConfigProblem::kNone, 79, "IQ"},
+      {"65\t", "TG", ConfigProblem::kWidthNotNumeric, 0, ""},
+      {"", "TG", ConfigProblem::kWidthNotNumeric, 0, ""},
+      {"-", "TG", ConfigProblem::kWidthNotNumeric, 0, ""},
+      {"$", "TG", ConfigProblem::kWidthNotNumeric, 0, ""},
+      {"$123456789", "TG", ConfigProblem::kWidthNotNumeric, 0, ""},
+      {"99999999999", "TG", ConfigProblem::kWidthNotNumeric, 0, ""},
+      {"49", "TG", ConfigProblem::kWidthOutOfRange, 49, ""},
+      {"80", "TG", ConfigProblem::kWidthOutOfRange, 80, ""},
+      {"100000", "TG", ConfigProblem::kWidthOutOfRange, 100000, ""},
+      {"$FFFFFFFF", "TG", ConfigProblem::kWidthOutOfRange, -1, ""},
+      {"65", "tg", ConfigProblem::kNone, 65, "TG"},
+      {"65", "Tg2", ConfigProblem::kNone, 65, "TG"},
+      {"65", "TGX", ConfigProblem::kNone, 65, "TG"},
+      {"65", "iq ; Iniquity", ConfigProblem::kNone, 65, "IQ"},
+      {"65", " TG", ConfigProblem::kBadBbsType, 65, ""},
+      {"65", "T", ConfigProblem::kBadBbsType, 65, ""},
+      {"65", "", ConfigProblem::kBadBbsType, 65, ""},
+      {"65", "XX", ConfigProblem::kBadBbsType, 65, ""},
+      {"65", "T G", ConfigProblem::kBadBbsType, 65, ""},
+      // Both wrong: only the width is reported.
+      {"abc", "ZZ", ConfigProblem::kWidthNotNumeric, 0, ""},
+      {"20", "ZZ", ConfigProblem::kWidthOutOfRange, 20, ""},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE("width [" + std::string(c.width) + "] type [" + std::string(c.type) + "]");
+    const ConfigResult result = readWith(c.width, c.type);
+    EXPECT_FALSE(result.fileError);
+    EXPECT_EQ(result.problem, c.problem);
+    if (c.problem != ConfigProblem::kWidthNotNumeric) {
+      EXPECT_EQ(result.config.messageWidth, c.messageWidth);
+    }
+    if (c.problem == ConfigProblem::kNone) {
+      EXPECT_EQ(result.config.bbsType.view(), c.bbsType);
+    }
+  }
+}
+
+TEST_F(ReadConfigTest, CleansTheTextLinesAndTakesLinesByPosition) {
+  const ConfigResult result =
+      read("/bbs/text/auto.ans ; shown by the BBS\r\nWelcome  ; to the board\r\n    \r\n65\r\nTG\r\nextra\r\n");
+  ASSERT_EQ(result.problem, ConfigProblem::kNone);
+  EXPECT_EQ(result.config.displayPath.view(), "/bbs/text/auto.ans");
+  EXPECT_EQ(result.config.displayHeader.view(), "Welcome");
+  EXPECT_EQ(result.config.displayFooter.view(), "");
+}
+
+TEST_F(ReadConfigTest, LineEndsOfEveryKindReadAlike) {
+  for (std::string_view end : {"\r\n", "\r", "\n"}) {
+    std::string contents;
+    for (std::string_view line : {"/a", "h", "f", "72", "rg"}) contents += std::string(line) + std::string(end);
+    const ConfigResult result = read(contents);
+    ASSERT_EQ(result.problem, ConfigProblem::kNone);
+    EXPECT_EQ(result.config.displayPath.view(), "/a");
+    EXPECT_EQ(result.config.messageWidth, 72);
+    EXPECT_EQ(result.config.bbsType.view(), "RG");
+  }
+}
+
+TEST_F(ReadConfigTest, ThreeLineFileHasNoNumericWidth) {
+  EXPECT_EQ(read("/a\r\nh\r\nf\r\n").problem, ConfigProblem::kWidthNotNumeric);
+}
+
+TEST_F(ReadConfigTest, MissingFileIsAFileErrorTwo) {
+  const ConfigResult result = readConfig(dir_ + "/NONE.CFG");
+  ASSERT_TRUE(result.fileError);
+  EXPECT_EQ(result.fileError->number, 2);
+  EXPECT_EQ(result.fileError->op, platform::FileOp::kOpen);
+}
+
+}  // namespace
+}  // namespace walltag
