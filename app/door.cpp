@@ -1,0 +1,49 @@
+#include "app/door.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/door_constants.h"
+#include "app/pipe_codes.h"
+// TODO(startup): include platform/local_screen.h once it lands
+// #include "platform/local_screen.h"
+#include "platform/process.h"
+
+namespace walltag {
+
+namespace {
+constexpr std::uint8_t kLightRed = 12;
+constexpr std::uint8_t kLightGrey = 7;
+}  // namespace
+
+void pipeWrite(Door& door, std::string_view text) { interpret(text, door.doorSink); }
+
+void pipeWriteLine(Door& door, std::string_view text) {
+  interpret(text, door.doorSink);
+  door.doorSink.endLine();
+}
+
+void localPipeWriteLine(Door& door, std::string_view text) {
+  interpret(text, door.localSink);
+  door.localSink.endLine();
+}
+
+void exitNow(Door& door, int code) {
+  door.kit.process.exit(code);
+  std::abort();  // a virtual call is not known to end; an exit that returns must not go on
+}
+
+void fatalFileError(Door& door, const platform::FileError& error) {
+  const std::string line = error.describe();
+  door.localSink.endLine();
+  // Written around the interpreter: a path may hold "|" and digits of its own.
+  door.localSink.setForeground(kLightRed);
+  door.localSink.writeText(line);
+  door.localSink.setForeground(kLightGrey);
+  door.localSink.endLine();
+  // TODO(startup): platform::reportFatalLine(line);
+  // A failure must never reach the BBS as success, even without a DOS number.
+  exitNow(door, error.number != platform::kDosOk ? error.number : kExitPlanned);
+}
+
+}  // namespace walltag

@@ -1,0 +1,93 @@
+#include "app/startup.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/door_constants.h"
+#include "app/pipe_codes.h"
+#include "platform/console.h"
+#include "platform/empty_file.h"
+#include "platform/file_lookup.h"
+
+namespace walltag {
+
+namespace {
+
+constexpr char kSeparator = '/';
+constexpr std::string_view kDropFileName = "door.sys";
+
+constexpr std::string_view kUsageMissing = "|12You didn't enter the DOOR.SYS directory; run it like this:|07";
+constexpr std::string_view kUsageForm = "|11WALLTAG <path to DOOR.SYS>|07";
+constexpr std::string_view kUsageExample = "|14WALLTAG C:\\TELE\\TEMP3\\|07";
+constexpr std::string_view kNoDropFile =
+    "|12Can't find the DOOR.SYS dropfile.  Make sure you entered the right path!";
+constexpr std::string_view kReadingConfig = "|07reading config file |15";
+constexpr std::string_view kLineEnd = "|07";
+
+void emptyLocalLine(Door& door) { localPipeWriteLine(door, ""); }
+
+[[noreturn]] void refuse(Door& door, std::string_view text) {
+  emptyLocalLine(door);
+  localPipeWriteLine(door, text);
+  exitNow(door, kExitPlanned);
+}
+
+[[noreturn]] void showUsage(Door& door) {
+  emptyLocalLine(door);
+  localPipeWriteLine(door, kUsageMissing);
+  emptyLocalLine(door);
+  localPipeWriteLine(door, kUsageForm);
+  emptyLocalLine(door);
+  localPipeWriteLine(door, kUsageExample);
+  exitNow(door, kExitPlanned);
+}
+
+// The path is written as it is: a directory name may hold "|" and digits.
+void showReadingConfig(Door& door) {
+  emptyLocalLine(door);
+  interpret(kReadingConfig, door.localSink);
+  door.localSink.writeText(door.configPath);
+  interpret(kLineEnd, door.localSink);
+  door.localSink.endLine();
+}
+
+void formPaths(Door& door, const char* argv0) {
+  door.programDirectory = platform::programDirectory(argv0);
+  door.dataPath = platform::lookupPath(door.programDirectory, kDataFile);
+  door.configPath = platform::lookupPath(door.programDirectory, kConfigFile);
+  door.templatePath = platform::lookupPath(door.programDirectory, kTemplateFile);
+  door.tempPath = platform::lookupPath(door.programDirectory, kTempFile);
+}
+
+void readConfiguration(Door& door) {
+  ConfigResult result = readConfig(door.configPath);
+  if (result.fileError) fatalFileError(door, *result.fileError);
+  if (result.problem != ConfigProblem::kNone) refuse(door, problemText(result.problem));
+  door.config = result.config;
+}
+
+void ensureDataFile(Door& door) {
+  if (platform::findEntry(door.programDirectory, kDataFile)) return;
+  if (auto error = platform::createEmptyFileIfMissing(door.dataPath)) fatalFileError(door, *error);
+}
+
+}  // namespace
+
+void runStartup(Door& door, int argc, const char* const* argv) {
+  door.console.clearScreen();
+  localPipeWriteLine(door, kBanner);
+
+  // An empty argument names no directory; it would otherwise mean the root.
+  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') showUsage(door);
+
+  door.dropDirectory = argv[1];
+  if (door.dropDirectory.back() != kSeparator) door.dropDirectory += kSeparator;
+  if (!platform::findEntry(door.dropDirectory, kDropFileName)) refuse(door, kNoDropFile);
+
+  formPaths(door, argv[0]);
+  showReadingConfig(door);
+  readConfiguration(door);
+  ensureDataFile(door);
+}
+
+}  // namespace walltag
