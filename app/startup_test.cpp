@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/local_sink.h"
-#include "app/placeholder_door_sink.h"
+#include "app/door_sink.h"
 #include "doorkit/kit.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
@@ -77,7 +77,7 @@ class StartupTest : public ::testing::Test {
   platform::testing::FakeProcess process;
   doorkit::Session session;
   doorkit::Kit kit{session, console, fossil, clock, process};
-  PlaceholderDoorSink doorSink;
+  DoorSink doorSink{kit};
   LocalSink localSink{console};
   Door door{kit, console, doorSink, localSink};
 };
