@@ -1,0 +1,33 @@
+#pragma once
+// Where the local console is shown, and what reaches stderr when it never is.
+// Under some BBSes stderr reaches the caller, so only start-up lines (at exit, when
+// the console was never shown and no session opened) and the fatal file-error report
+// (when the console was never shown) ever go there.
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace platform {
+
+// Registers the exit action that paints the last screen and restores the terminal,
+// or writes the start-up transcript to stderr. Every call below does this on its
+// first use; calling it early only makes the choice of console explicit.
+void installLocalScreen(Console& console);
+
+// At program start: when DOORKIT_CONSOLE names a terminal device that is not the caller's line,
+// show `console` there from now on, with its keys as local keys. Returns true when shown.
+// The caller's line is DOORKIT_LINE: unset or "stdio" -> descriptors 0 and 1, "fd:N" -> N,
+// an absolute path -> that device. Same device = same st_rdev (or same st_dev+st_ino).
+bool showConsoleFromEnvironment(Console& console);
+// A local session opened: show the console on stdin/stdout when both are a terminal and
+// nothing shows it yet; paints everything written so far. Returns true when shown.
+bool showConsoleOnStdio(Console& console);
+bool consoleShown();
+bool consoleHasColours();  // false only when shown on a terminal without colours
+// A session opened: from now on start-up lines no longer go to stderr at exit.
+void endStartupPhase();
+// The fatal file-error report, as plain text: goes to stderr when the console is never shown
+// and the start-up phase is over (during start-up the transcript carries it).
+void reportFatalLine(std::string_view plainText);
+
+}  // namespace platform
