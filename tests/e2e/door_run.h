@@ -1,0 +1,130 @@
+#pragma once
+
+// Runs the real door binary for an end-to-end test: a scratch program directory, the sysop's
+// screen on a pty (DOORKIT_CONSOLE), the caller's line on a socket pair or a pty, and standard
+// error through a pipe. Everything the child writes is drained while the test waits, so the
+// door never blocks on a full buffer.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/vterm_screen.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// Generous enough for a sanitizer build on a busy machine.
+inline constexpr std::chrono::milliseconds kDoorTimeout = 10s;
+
+// The caller's line on the door's standard input and output.
+enum class CallerLine {
+  kSocket,   // a socket pair, as from a telnet front end
+  kPty,      // a pty whose slave is also the door's controlling terminal (hang-up tests)
+  kDevNull,  // no caller: /dev/null
+  kClosed,   // descriptors 0 and 1 closed, as some BBSes leave them
+};
+
+// The lines of DOOR.SYS that the kit reads; the rest are filled with plausible values.
+struct DoorSys {
+  std::string comPort = "COM0:";  // COM0: is a local call
+  long baud = 0;
+  int node = 1;
+  std::string userName = "Joe Caller";
+  std::string location = "Springfield";
+  long secondsLeft = 3600;
+  std::string graphics = "GR";  // GR ANSI, NG plain
+};
+std::string doorSysText(const DoorSys& fields);
+
+// WALLTAG.CFG lines, CR LF ended.
+std::string configText(const std::vector<std::string>& lines);
+
+class DoorRun {
+ public:
+  struct Options {
+    bool console = true;  // DOORKIT_CONSOLE on a pty, 80x25, TERM=xterm-256color
+    CallerLine line = CallerLine::kSocket;
+    std::map<std::string, std::string> environment;  // added to the clean environment
+  };
+
+  // Creates the scratch program directory with its `walltag` symlink.
+  DoorRun();
+  // The same around another program, for testing the harness itself.
+  explicit DoorRun(const std::string& binary);
+  ~DoorRun();  // kills a door still running and removes the directory
+  DoorRun(const DoorRun&) = delete;
+  DoorRun& operator=(const DoorRun&) = delete;
+
+  // The program directory, without a trailing slash; path(name) is a file in it.
+  const std::string& programDir() const { return programDir_; }
+  std::string path(std::string_view name) const;
+  void writeFile(std::string_view name, std::string_view bytes) const;
+  std::optional<std::string> readFile(std::string_view name) const;
+  bool exists(std::string_view name) const;
+  void makeDirectory(std::string_view name) const;
+  // A drop-file directory under the program directory holding DOOR.SYS; returns its path
+  // (without a trailing slash).
+  std::string writeDropFile(const DoorSys& fields, std::string_view fileName = "DOOR.SYS",
+                            std::string_view directory = "node1") const;
+
+  // Starts the door; false (with a test failure) when the start itself failed.
+  bool start(const std::vector<std::string>& arguments, const Options& options);
+  bool start(const std::vector<std::string>& arguments) { return start(arguments, Options{}); }
+
+  // Drains every output once, waiting at most the given time for the first byte.
+  // False once nothing more can arrive.
+  bool pump(std::chrono::milliseconds wait);
+
+  // The caller's line.
+  void send(std::string_view bytes);
+  const std::string& received() const { return received_; }  // raw bytes, as sent
+  // Pumps until the raw bytes contain the text or the time passes.
+  ::testing::AssertionResult waitForReceived(std::string_view needle, std::chrono::milliseconds timeout);
+  // Ends the caller's side of the line (hang-up).
+  void hangUp();
+
+  // The sysop's keyboard: bytes typed on the console pty.
+  void sendConsoleKeys(std::string_view bytes);
+
+  // Waits for the door to end, draining its outputs; on timeout it is killed and the test fails.
+  bool waitExit(std::chrono::milliseconds timeout = kDoorTimeout);
+  bool running() const { return pid_ > 0 && !exited_; }
+  // The exit code, or 128 + signal number after a signal.
+  int exitCode() const { return exitCode_; }
+  bool killedBySignal() const { return signal_ != 0; }
+  pid_t pid() const { return pid_; }
+  const std::string& stderrText() const { return stderr_; }
+
+  VtermScreen& console() { return console_; }  // the sysop's screen (UTF-8)
+  VtermScreen& caller() { return caller_; }    // the caller's screen (8-bit bytes)
+  // The console and the caller's screen, for failure messages.
+  std::string describe() const;
+
+ private:
+  void closeParentEnds();
+  bool reap(bool block);
+
+  std::string programDir_;
+  pid_t pid_ = -1;
+  int pidFd_ = -1;
+  bool exited_ = false;
+  int exitCode_ = -1;
+  int signal_ = 0;
+  int consoleMaster_ = -1;
+  int consoleSlave_ = -1;  // held open so the console master never reads EIO between opens
+  int lineFd_ = -1;
+  int stderrFd_ = -1;
+  std::string received_;
+  std::string stderr_;
+  VtermScreen console_{VtermScreen::Input::kUtf8};
+  VtermScreen caller_{VtermScreen::Input::kBytes};
+};
+
+}  // namespace e2e
