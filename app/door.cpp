@@ -5,8 +5,7 @@
 
 #include "app/door_constants.h"
 #include "app/pipe_codes.h"
-// TODO(startup): include platform/local_screen.h once it lands
-// #include "platform/local_screen.h"
+#include "platform/local_screen.h"
 #include "platform/process.h"
 
 namespace walltag {
@@ -41,7 +40,7 @@ void fatalFileError(Door& door, const platform::FileError& error) {
   door.localSink.writeText(line);
   door.localSink.setForeground(kLightGrey);
   door.localSink.endLine();
-  // TODO(startup): platform::reportFatalLine(line);
+  platform::reportFatalLine(line);
   // A failure must never reach the BBS as success, even without a DOS number.
   exitNow(door, error.number != platform::kDosOk ? error.number : kExitPlanned);
 }
