@@ -45,11 +45,10 @@ void Console::setWindow(int x1, int y1, int x2, int y2) {
 }
 
 void Console::gotoXY(int x, int y) {
-  const int sx = window_.x1 + x - 1;
-  const int sy = window_.y1 + y - 1;
-  if (x < 1 || y < 1 || sx > window_.x2 || sy > window_.y2) return;
-  cursorX_ = sx;
-  cursorY_ = sy;
+  // Compared as widths so that a huge x or y cannot overflow into the window.
+  if (x < 1 || y < 1 || x > window_.x2 - window_.x1 + 1 || y > window_.y2 - window_.y1 + 1) return;
+  cursorX_ = window_.x1 + x - 1;
+  cursorY_ = window_.y1 + y - 1;
   dirty_ = true;
 }
 
@@ -154,6 +153,9 @@ void Console::pushKey(std::uint8_t key) {
 }
 
 void Console::pushExtendedKey(std::uint8_t scanCode) {
+  // Both bytes or neither: a lone 0 would make the next key read as a scan code.
+  const std::size_t used = (keyTail_ + kKeyRing - keyHead_) % kKeyRing;
+  if (used + 2 > kKeyRing - 1) return;
   pushKey(0);
   pushKey(scanCode);
 }
@@ -164,7 +166,9 @@ void Console::delay(int milliseconds) {
 }
 
 void Console::present() {
-  if (host_ != nullptr && dirty_) host_->present(*this);
+  if (host_ == nullptr || !dirty_) return;
+  host_->present(*this);
+  dirty_ = false;
 }
 
 void Console::record(char byte) {
