@@ -1,0 +1,75 @@
+#include "doorkit/door_sys.h"
+
+#include <cstdint>
+
+#include "doorkit/string_routines.h"
+#include "platform/file_lookup.h"
+#include "platform/text_file.h"
+
+namespace doorkit {
+
+namespace {
+
+constexpr std::string_view kFileName = "DOOR.SYS";
+constexpr int kLinesRead = 31;  // the original form; later lines are the BBS's extras
+
+// Blanks inside a figure ("38 400") are dropped before it is converted.
+std::int32_t number(const platform::Str255& line) { return textToNumber(removeBlanks(line)); }
+
+std::uint8_t lowByte(std::int32_t value) {
+  return static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) & 0xFFu);
+}
+
+// "COM2:" names port 2 by its fourth character alone, so "COM10:" reads as 1.
+// A line shorter than four characters names no port: 0, a local call.
+std::int32_t portFromLine(const platform::Str255& line) {
+  if (line.size() < 4) return 0;
+  return textToNumber(line.view().substr(3, 1));
+}
+
+}  // namespace
+
+void readDoorSys(Session& session, const std::string& directory) {
+  // Linux has no deny-write sharing mode; the reader opens read-only.
+  platform::TextReader reader;
+  if (reader.open(platform::lookupPath(directory, kFileName))) {
+    session.errorCode = kErrDropFile;
+    return;
+  }
+
+  // Loaded into a copy, so that nothing half-read ever reaches the record.
+  Session loaded = session;
+  for (int lineNumber = 1; lineNumber <= kLinesRead; ++lineNumber) {
+    const platform::Str255 line = reader.readLine();
+    switch (lineNumber) {
+      case 1: loaded.portNumber = portFromLine(line); break;
+      case 2:
+        loaded.baudRate = number(line);
+        loaded.connectRate = loaded.baudRate;
+        break;
+      case 4: loaded.nodeNumber = lowByte(number(line)); break;
+      case 10:
+        loaded.userName = line.view();
+        loaded.alias = line.view();
+        break;
+      case 11: loaded.location = line.view(); break;
+      case 12: loaded.homePhone = line.view(); break;
+      case 13: loaded.dataPhone = line.view(); break;
+      case 15: loaded.securityLevel = number(line); break;
+      case 16: loaded.timesOn = number(line); break;
+      case 17: loaded.lastCallDate = line.view(); break;
+      case 18: loaded.timeLeft = number(line); break;  // capped by session open, not here
+      case 20: loaded.emulation = upperCase(line) == std::string_view("GR") ? kAnsi : kPlain; break;
+      case 21: loaded.pageLength = lowByte(number(line)); break;
+      case 26: loaded.userRecordNumber = number(line); break;
+      case 28: loaded.totalUploads = number(line); break;
+      case 29: loaded.totalDownloads = number(line); break;
+      default: break;  // parity, password, minutes left and the rest are not used
+    }
+  }
+  if (loaded.portNumber == 0) loaded.baudRate = 0;  // COM0: is a local call at any rate
+  reader.close();
+  session = loaded;
+}
+
+}  // namespace doorkit
