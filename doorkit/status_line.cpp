@@ -1,0 +1,180 @@
+#include "doorkit/status_line.h"
+
+#include <array>
+#include <cstddef>
+
+#include "doorkit/string_routines.h"
+#include "platform/console.h"
+
+namespace doorkit {
+
+namespace {
+
+constexpr int kColumns = platform::Console::kColumns;
+constexpr int kRows = platform::Console::kRows;
+constexpr std::uint8_t kBlankAttribute = 0x07;
+constexpr std::uint8_t kLastTopRow = 10;  // a status row up to here puts the window below it
+constexpr std::size_t kNameShown = 21;    // characters of the alias and of the user name
+
+// Columns of the main status line's fixed elements.
+constexpr std::uint8_t kNameColumn = 2;
+constexpr std::uint8_t kLabelsColumn = 61;
+constexpr int kNodeEnd = 42;
+constexpr std::uint8_t kMultitaskerColumn = 44;
+constexpr std::uint8_t kLocalColumn = 49;
+constexpr int kBaudEnd = 53;
+constexpr std::uint8_t kEmulationColumn = 55;
+
+constexpr std::string_view kLabels = "KP:      TL: ";
+constexpr std::string_view kLocal = "Local";
+constexpr std::string_view kNode = "Node";
+constexpr std::string_view kNoVersion = "0.00";
+
+// By Session::multitasker and Session::emulation; other values draw nothing.
+constexpr std::array<std::string_view, 4> kMultitaskerTags = {"    ", "  DV", "OS/2", " Win"};
+constexpr std::array<std::string_view, 3> kEmulationTags = {"Mono", "Ansi", "Avt0"};
+
+char foldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (foldCase(a[i]) != foldCase(b[i])) return false;
+  return true;
+}
+
+// The column at which a text of `length` characters starts so that it ends at `endColumn`.
+std::uint8_t endingAt(int endColumn, std::size_t length) {
+  return static_cast<std::uint8_t>(endColumn + 1 - static_cast<int>(length));
+}
+
+void blankRow(Kit& kit, std::uint8_t row) {
+  directTextWrite(kit, 1, row, repeatText(" ", kColumns), kBlankAttribute);
+}
+
+void drawSecondLine(Kit& kit, std::uint8_t row) {
+  const Session& s = kit.session;
+  platform::ShortString<kColumns> text(" ");
+  text.append(s.productName);
+  if (s.productVersion != std::string_view(kNoVersion)) {
+    text.append(" v");
+    text.append(s.productVersion);
+  }
+  if (!s.productAuthor.empty()) {
+    text.append("  by ");
+    text.append(s.productAuthor);
+  }
+  text.append("  ");
+  text.append(s.statusNote);
+  directTextWrite(kit, 1, row, padRight(text, kColumns), s.statusColours[kColSecondLine]);
+}
+
+void drawMainLine(Kit& kit, std::uint8_t row) {
+  const Session& s = kit.session;
+  const auto& colour = s.statusColours;
+  directTextWrite(kit, 1, row, repeatText(" ", kColumns), colour[kColRowFill]);
+
+  std::size_t aliasLength = 0;
+  if (!sameIgnoringCase(s.alias, s.userName)) {
+    platform::Str255 alias(s.alias.view().substr(0, kNameShown));
+    alias.append("  ");
+    directTextWrite(kit, kNameColumn, row, alias, colour[kColAlias]);
+    aliasLength = alias.size();
+  }
+  directTextWrite(kit, static_cast<std::uint8_t>(kNameColumn + aliasLength), row,
+                  s.userName.view().substr(0, kNameShown), colour[kColUserName]);
+
+  directTextWrite(kit, kLabelsColumn, row, kLabels, colour[kColLabels]);
+
+  if (s.showNode != 0) {
+    platform::Str255 node(kNode);
+    node.append(numberToText(s.nodeNumber));
+    directTextWrite(kit, endingAt(kNodeEnd, node.size()), row, node, colour[kColNode]);
+  }
+  if (s.multitasker < kMultitaskerTags.size())
+    directTextWrite(kit, kMultitaskerColumn, row, kMultitaskerTags[s.multitasker],
+                    colour[kColMultitasker]);
+  if (s.emulation < kEmulationTags.size())
+    directTextWrite(kit, kEmulationColumn, row, kEmulationTags[s.emulation], colour[kColEmulation]);
+
+  if (s.baudRate == 0) {
+    directTextWrite(kit, kLocalColumn, row, kLocal, colour[kColLineFigure]);
+  } else {
+    const platform::Str255 baud = numberToText(s.baudRate);
+    directTextWrite(kit, endingAt(kBaudEnd, baud.size()), row, baud, colour[kColLineFigure]);
+  }
+}
+
+// Narrows the window so that text scrolls beside the status line, never over it.
+// `cursorRow` is window-relative and follows the scroll made room for the line.
+void placeWindow(Kit& kit, int& cursorRow) {
+  const Session& s = kit.session;
+  platform::Console& console = kit.console;
+  const int row = s.statusRow;
+  if (row == 0) {
+    console.setWindow(1, 1, kColumns, kRows);
+  } else if (row <= kLastTopRow) {
+    console.setWindow(1, row + 2, kColumns, kRows);
+  } else if (row <= kRows) {
+    const int lastRow = row - s.statusGap - 1;
+    if (lastRow < cursorRow) {
+      for (int i = 0; i < s.statusGap; ++i) console.write('\n');
+      console.write("\r\n");
+      cursorRow -= s.statusGap + 1;
+    }
+    console.setWindow(1, 1, kColumns, lastRow);  // refused by the console below row 1
+  }
+  // Rows 26 and beyond lie off the screen: the window stays.
+}
+
+}  // namespace
+
+void directTextWrite(Kit& kit, std::uint8_t column, std::uint8_t row, std::string_view text,
+                     std::uint8_t attribute) {
+  if (column == 0 || row == 0) return;
+  // One screen memory in the model: the monochrome flag chooses no other segment here.
+  int x = column;
+  int y = row;
+  for (const char ch : text) {
+    if (y > kRows) return;  // the rest falls off the screen; the console drops such cells
+    kit.console.pokeCell(x, y, static_cast<std::uint8_t>(ch), attribute);
+    if (++x > kColumns) {
+      x = 1;
+      ++y;
+    }
+  }
+}
+
+void redrawStatusLine(Kit& kit) {
+  Session& s = kit.session;
+  platform::Console& console = kit.console;
+  const int cursorColumn = console.whereX();
+  int cursorRow = console.whereY();
+
+  placeWindow(kit, cursorRow);
+  console.gotoXY(cursorColumn, cursorRow);
+
+  if (s.drawnStatusRow != s.statusRow) {
+    if (s.drawnStatusRow != 0) blankRow(kit, s.drawnStatusRow);
+    s.drawnStatusRow = s.statusRow;
+  }
+  if (s.statusRow != 0) {
+    if (s.statusRow == kRows && s.secondStatusLine != 0)
+      drawSecondLine(kit, static_cast<std::uint8_t>(s.statusRow - 1));
+    drawMainLine(kit, s.statusRow);
+  }
+  console.gotoXY(cursorColumn, cursorRow);
+}
+
+std::uint8_t sessionCheck(Kit& kit) {
+  Session& s = kit.session;
+  if (s.sessionOpen == 0) {
+    s.errorCode = kErrNoSession;
+    return s.errorCode;
+  }
+  if (s.statusRow != s.drawnStatusRow) redrawStatusLine(kit);
+  s.errorCode = kErrNone;
+  return s.errorCode;
+}
+
+}  // namespace doorkit
