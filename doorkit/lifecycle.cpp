@@ -1,0 +1,286 @@
+#include "doorkit/lifecycle.h"
+
+#include <sys/utsname.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
+#include "doorkit/status_line.h"
+#include "doorkit/string_routines.h"
+#include "doorkit/terminal.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fossil.h"
+#include "platform/input_wait.h"
+#include "platform/local_screen.h"
+#include "platform/process.h"
+
+namespace doorkit {
+
+namespace {
+
+constexpr std::uint8_t kLightGrey = 0x07;
+constexpr std::uint8_t kLightRed = 12;
+constexpr int kColumns = platform::Console::kColumns;
+constexpr std::uint8_t kSecondLineRow = 24;
+constexpr std::uint8_t kBottomRow = 25;
+
+constexpr std::int32_t kTimeLeftCap = 60000;  // seconds; anything above is taken as 59999
+constexpr std::int32_t kTimeLeftCapped = 59999;
+constexpr int kAfterInitMs = 1000;   // lets the driver settle before the first byte
+constexpr int kBeforeDeinitMs = 500;  // lets the flushed output leave the line
+constexpr std::int64_t kMsPerSecond = 1000;
+
+constexpr std::string_view kInitializing = " Initializing Fossil Communications Driver... ";
+constexpr std::string_view kDriver = " Driver: ";
+constexpr std::string_view kLowTime = "\r\n* You have less then 1 minute left online!";
+constexpr std::string_view kLostCarrier = "\r\n* Lost Carrier!\r\n";
+constexpr std::string_view kInactivity = "\r\n* Keyboard inactivity timeout!";
+constexpr std::string_view kTimeLimit = "\r\n* Daily time limit has been exceeded!";
+constexpr std::string_view kOsName = "Linux v";
+
+// The caller's keys the line editor accepts: printable ASCII, 20h to 7Eh.
+constexpr char kFirstPrintable = 0x20;
+constexpr char kLastPrintable = 0x7E;
+
+LocalScreenHook localScreenHook = nullptr;
+
+void doNothing(Kit&) {}
+
+// "6.1.0-18-amd64" reads as 6 and 1.
+std::int32_t leadingNumber(const char*& p) {
+  std::int32_t value = 0;
+  while (*p >= '0' && *p <= '9' && value < 100000) value = value * 10 + (*p++ - '0');
+  return value;
+}
+
+ShortString<15> osDescription() {
+  utsname names{};
+  if (::uname(&names) != 0) names.release[0] = '\0';
+  const char* p = names.release;
+  const std::int32_t major = leadingNumber(p);
+  if (*p == '.') ++p;
+  const std::int32_t minor = leadingNumber(p);
+  platform::Str255 text(kOsName);
+  text.append(numberToText(major));
+  text.append(".");
+  text.append(twoDigitText(minor));
+  return ShortString<15>(text);
+}
+
+void setStartValues(Session& s) {
+  s = Session{};
+  s.lastCallDate.assign("01/01/80");
+  s.homePhone.assign("000-000-0000");
+  s.dataPhone.assign("000-000-0000");
+  s.pageLength = 25;
+  s.plainColourLock = 1;
+  s.localBell = 1;
+  s.idleRelease = 1;
+  s.localInput = 1;
+  s.remoteInput = 1;
+  s.localEcho = 1;
+  s.remoteOutput = 1;
+  s.waitForKey = 1;
+  s.timeAccounting = 1;
+  s.inactivityLimit = 180;
+  s.nodeNumber = 1;
+  s.statusGap = 1;
+  s.statusRow = 25;
+  for (char c = kFirstPrintable; c <= kLastPrintable; ++c) s.allowedCharacters.push_back(c);
+  s.productName.assign("bmFossil Driver Unit");
+  s.productVersion.assign("1.02");
+  s.productAuthor.assign("Quennell");
+}
+
+void installDefaultHooks(HookTable& hooks) {
+  hooks.localKeyFilter = defaultKeyFilter;
+  hooks.remoteKeyFilter = defaultKeyFilter;
+  hooks.lowTimeWarning = defaultLowTimeWarning;
+  hooks.carrierLost = defaultCarrierLost;
+  hooks.inactivityTimeout = defaultInactivityTimeout;
+  hooks.timeLimitExceeded = defaultTimeLimitExceeded;
+  hooks.exitHook = doNothing;
+  hooks.openHook = doNothing;
+}
+
+void callHook(Kit& kit, EventHook hook) {
+  if (hook != nullptr) hook(kit);
+}
+
+void statusMessage(Kit& kit, std::string_view first, std::string_view second = {}) {
+  const Session& s = kit.session;
+  if (s.statusRow == 0) return;
+  platform::Str255 text(first);
+  text.append(second);
+  directTextWrite(kit, 1, s.statusRow, padRight(text, kColumns), s.statusColours[kColRowFill]);
+}
+
+void blankRow(Kit& kit, std::uint8_t row) {
+  directTextWrite(kit, 1, row, repeatText(" ", kColumns), kLightGrey);
+}
+
+void initializeDriver(Kit& kit) {
+  Session& s = kit.session;
+  redrawStatusLine(kit);
+  statusMessage(kit, kInitializing);
+  s.localBell = 0;  // the caller hears the bell; the sysop is spared it
+  if (kit.fossil.initialize(kit.portIndex()) == platform::Fossil::kInitOk) {
+    platform::DriverInfo info;
+    kit.fossil.driverInfo(kit.portIndex(), info);
+    s.driverIdentification.assign(info.identification != nullptr ? info.identification : "");
+    s.fossilLevel = info.fossilLevel;
+    s.driverRevision = info.revision;
+    statusMessage(kit, kDriver, s.driverIdentification);
+  } else {
+    s.errorCode = kErrNoDriver;  // the session goes on, remote all the same
+  }
+  kit.console.delay(kAfterInitMs);
+}
+
+void showLocalScreen(Kit& kit) {
+  if (localScreenHook != nullptr)
+    localScreenHook();
+  else
+    platform::showConsoleOnStdio(kit.console);
+}
+
+}  // namespace
+
+void setLocalScreenHook(LocalScreenHook hook) { localScreenHook = hook; }
+
+void kitStartup(Kit& kit) {
+  kit.console.setAttribute(kLightGrey);
+  Session& s = kit.session;
+  setStartValues(s);
+  // Linux: no DOS multitasker to give time back to, and no SHARE module.
+  s.multitasker = kNoMultitasker;
+  s.osDescription = osDescription();
+  s.shareFlag = 0;
+  if (platform::consoleHasColours()) {
+    s.statusColours = kColourStatusColours;
+    s.monochrome = 0;
+  } else {
+    s.statusColours.fill(kMonochromeStatusColour);
+    s.monochrome = 1;
+  }
+  installDefaultHooks(s.hooks);
+  s.localHead = s.localTail = 0;
+  s.remoteHead = s.remoteTail = 0;
+  // No credits: there is no shift state to read at start-up.
+}
+
+void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::int32_t connectRate,
+                 std::string_view userName, std::string_view alias, std::int32_t timeLeft,
+                 std::uint8_t emulation, std::uint8_t statusRow) {
+  Session& s = kit.session;
+  // Copied first: the texts may be the record's own fields.
+  const ShortString<35> name(userName);
+  const ShortString<35> aliasCopy(alias);
+
+  callHook(kit, s.hooks.openHook);
+  s.statusRow = statusRow;
+  s.portNumber = portNumber < 1 ? 1 : portNumber;
+  s.baudRate = baudRate;
+  s.connectRate = connectRate;
+  s.online = 1;
+  s.sessionOpen = 1;
+  platform::endStartupPhase();
+
+  if (kit.remote()) initializeDriver(kit);
+
+  s.userName = name;
+  s.alias = aliasCopy;
+  s.emulation = emulation;
+  s.timeLeft = timeLeft > kTimeLeftCap ? kTimeLeftCapped : timeLeft;
+  s.lastClockReading = clockSeconds(kit);
+  s.inactivityCount = 0;
+  redrawStatusLine(kit);
+
+  if (!kit.remote()) showLocalScreen(kit);
+}
+
+void sessionOpenFromRecord(Kit& kit, std::uint8_t statusRow) {
+  const Session& s = kit.session;
+  sessionOpen(kit, s.portNumber, s.baudRate, s.connectRate, s.userName, s.alias, s.timeLeft,
+              s.emulation, statusRow);
+}
+
+void sessionClose(Kit& kit) {
+  Session& s = kit.session;
+  if (kit.remote() && s.online != 0) {
+    kit.fossil.flushOutput(kit.portIndex());
+    kit.console.delay(kBeforeDeinitMs);
+    kit.fossil.deinitialize(kit.portIndex());
+  }
+  if (s.statusRow != 0) blankRow(kit, s.statusRow);
+  if (s.secondStatusLine != 0 && s.statusRow == kBottomRow) blankRow(kit, kSecondLineRow);
+  kit.console.textColor(kLightGrey);
+  callHook(kit, s.hooks.exitHook);
+  kit.process.exit(s.exitCode);
+  std::abort();  // an exit that returned would leave the door running blind
+}
+
+void timeSliceRelease(Kit& kit) {
+  kit.fossil.drain();
+  kit.console.present();
+  const std::array<int, 2> descriptors = {
+      kit.remote() ? kit.fossil.inputDescriptor() : -1,
+      kit.console.host() != nullptr ? kit.console.host()->inputDescriptor() : -1};
+  // Wake by the next whole second at the latest, so the watchdog's figures move on time.
+  const std::int64_t now = kit.clock.milliseconds();
+  const auto untilNextSecond = static_cast<int>(kMsPerSecond - now % kMsPerSecond);
+  if (platform::waitForInput(descriptors, untilNextSecond) == platform::InputWait::kNoDescriptor)
+    kit.clock.sleepMilliseconds(untilNextSecond);
+}
+
+// Monotonic whole seconds: a wall-clock jump (a leap day, daylight saving, a
+// clock adjustment) would charge or refund a caller hours.
+std::int32_t clockSeconds(Kit& kit) { return kit.clock.seconds(); }
+
+platform::Str255 timeLeftText(std::int32_t timeLeft) {
+  // 64 bits, so that the most negative figure has a magnitude.
+  const std::int64_t value = timeLeft;
+  const std::int64_t magnitude = value < 0 ? -value : value;
+  platform::Str255 text(value < 0 ? "-" : "");
+  text.append(twoDigitText(static_cast<std::int32_t>(magnitude / 3600)));
+  text.append(":");
+  text.append(twoDigitText(static_cast<std::int32_t>(magnitude % 3600 / 60)));
+  text.append(":");
+  text.append(twoDigitText(static_cast<std::int32_t>(magnitude % 60)));
+  return text;
+}
+
+std::uint8_t defaultKeyFilter(Kit&, std::uint8_t key) { return key; }
+
+void defaultLowTimeWarning(Kit& kit) {
+  writeText(kit, "\a\a");
+  const std::uint8_t noted = kit.console.attribute();
+  setAttribute(kit, kLightRed);
+  writeLines(kit, kLowTime, 1);
+  setAttribute(kit, noted);
+  kit.session.lowTimeWarned = 1;
+}
+
+void defaultCarrierLost(Kit& kit) {
+  kit.session.online = 0;  // so that the close makes no driver call
+  kit.console.textColor(kLightRed);
+  kit.console.write(kLostCarrier);
+  sessionClose(kit);
+}
+
+void defaultInactivityTimeout(Kit& kit) {
+  setAttribute(kit, kLightRed);
+  writeLines(kit, kInactivity, 1);
+  sessionClose(kit);
+}
+
+void defaultTimeLimitExceeded(Kit& kit) {
+  setAttribute(kit, kLightRed);
+  writeLines(kit, timeLeftText(kit.session.timeLeft), 1);
+  writeLines(kit, kTimeLimit, 1);
+  sessionClose(kit);
+}
+
+}  // namespace doorkit
