@@ -220,6 +220,7 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
   argv.push_back(nullptr);
   const bool lineIsPty = options.line == CallerLine::kPty;
   const bool lineClosed = options.line == CallerLine::kClosed;
+  const char* workingDirectory = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
   const int errWrite = errPipe[1];
   const int execWrite = execPipe[1];
 
@@ -246,7 +247,9 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
     dup2(errWrite, 2);
     // Descriptors the test process holds stay out of the door.
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    execve(program.c_str(), argv.data(), envp.data());
+    if (workingDirectory == nullptr || chdir(workingDirectory) == 0) {
+      execve(program.c_str(), argv.data(), envp.data());
+    }
     int error = errno;
     ssize_t ignored = write(execWrite, &error, sizeof error);
     (void)ignored;
@@ -263,7 +266,7 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
   } while (got < 0 && errno == EINTR);
   close(execPipe[0]);
   if (got > 0) {
-    ADD_FAILURE() << "exec " << program << ": " << std::strerror(execError);
+    ADD_FAILURE() << "chdir or exec " << program << ": " << std::strerror(execError);
     reap(true);
     return false;
   }

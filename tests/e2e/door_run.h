@@ -52,6 +52,7 @@ class DoorRun {
     bool console = true;  // DOORKIT_CONSOLE on a pty, 80x25, TERM=xterm-256color
     CallerLine line = CallerLine::kSocket;
     std::map<std::string, std::string> environment;  // added to the clean environment
+    std::string workingDirectory;                     // empty: the test's own
   };
 
   // Creates the scratch program directory with its `walltag` symlink.

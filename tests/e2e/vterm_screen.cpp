@@ -229,6 +229,21 @@ int VtermScreen::findColumn(int row, std::string_view needle) const {
   return 0;
 }
 
+std::vector<std::string> VtermScreen::lines() const {
+  std::vector<std::string> out;
+  bool runsOn = false;
+  for (int row = 1; row <= rows_; ++row) {
+    std::string text = rowText(row);
+    if (runsOn) {
+      out.back() += text;
+    } else {
+      out.push_back(text);
+    }
+    runsOn = charAt(row, columns_) != U' ';
+  }
+  return out;
+}
+
 std::string VtermScreen::dump() const {
   std::string out;
   for (int row = 1; row <= rows_; ++row) {

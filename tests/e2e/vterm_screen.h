@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -70,6 +71,9 @@ class VtermScreen {
   bool contains(std::string_view needle) const { return findRow(needle) != 0; }
   // Column (1-based, in cells) where the text starts on the row, or 0.
   int findColumn(int row, std::string_view needle) const;
+  // Rows as lines, trailing blanks trimmed; a row filled to the last column runs on into the
+  // next, so a long line that wrapped reads whole.
+  std::vector<std::string> lines() const;
   // Every row, numbered, for failure messages.
   std::string dump() const;
 
