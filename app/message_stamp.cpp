@@ -1,0 +1,54 @@
+#include "app/message_stamp.h"
+
+namespace walltag {
+namespace {
+
+// Two decimal digits with a leading zero; the value is taken modulo 100.
+void appendTwoDigits(std::string& text, int value) {
+  const int v = ((value % 100) + 100) % 100;
+  text += static_cast<char>('0' + v / 10);
+  text += static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+platform::ShortString<kNameWidth> stampName(std::string_view userName) {
+  std::string name(userName.substr(0, kNameWidth));
+  name.resize(kNameWidth, ' ');
+  return platform::ShortString<kNameWidth>(name);
+}
+
+platform::ShortString<8> stampDate(const platform::LocalTime& when) {
+  std::string text;
+  appendTwoDigits(text, when.month);
+  text += '/';
+  appendTwoDigits(text, when.day);
+  text += '/';
+  appendTwoDigits(text, when.year);
+  return platform::ShortString<8>(text);
+}
+
+platform::ShortString<6> stampTime(const platform::LocalTime& when) {
+  // Only 13..23 are reduced, so midnight stays 00 as the DOS door wrote it.
+  const int hour = when.hour > 12 ? when.hour - 12 : when.hour;
+  std::string text;
+  appendTwoDigits(text, hour);
+  text += ':';
+  appendTwoDigits(text, when.minute);
+  text += when.hour < 12 ? 'a' : 'p';
+  return platform::ShortString<6>(text);
+}
+
+MessageRecord makeRecord(std::string_view lineA, std::string_view lineB, std::string_view lineC,
+                         std::string_view userName, const platform::LocalTime& when) {
+  MessageRecord record;
+  record.lineA = lineA;
+  record.lineB = lineB;
+  record.lineC = lineC;
+  record.name = stampName(userName).view();
+  record.date = stampDate(when).view();
+  record.time = stampTime(when).view();
+  return record;
+}
+
+}  // namespace walltag

@@ -1,0 +1,24 @@
+#pragma once
+// The stamp of a saved message: the caller's name, the date and the time.
+#include <string_view>
+
+#include "app/message_record.h"
+#include "platform/clock.h"
+#include "platform/short_string.h"
+
+namespace walltag {
+
+inline constexpr std::size_t kNameWidth = 25;
+
+// Cut or padded with blanks to exactly 25 characters.
+platform::ShortString<kNameWidth> stampName(std::string_view userName);
+// "MM/DD/YY": the last two digits of the year.
+platform::ShortString<8> stampDate(const platform::LocalTime& when);
+// "hh:mm" and "a" or "p"; the hour after midnight reads 00 (00:15a), noon 12 (12:00p).
+platform::ShortString<6> stampTime(const platform::LocalTime& when);
+
+// The lines unchanged, stamped with `when`: the moment the caller chose to save.
+MessageRecord makeRecord(std::string_view lineA, std::string_view lineB, std::string_view lineC,
+                         std::string_view userName, const platform::LocalTime& when);
+
+}  // namespace walltag
