@@ -1,0 +1,31 @@
+#pragma once
+// The BBS's auto-message screen, rebuilt from the template for every stored message.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/config.h"
+#include "app/message_record.h"
+#include "platform/dos_error.h"
+#include "platform/short_string.h"
+
+namespace walltag {
+
+// Written raw after the display header, whatever the BBS type.
+inline constexpr std::string_view kDisplayBanner =
+    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
+
+// Head, the template expanded for each record (oldest first, lines padded to the
+// message width), then the foot: an empty line and the footer with three blanks,
+// no line end after it. Lines end with CR LF.
+std::string buildDisplayText(const Config& config, const std::vector<MessageRecord>& records,
+                             const std::vector<platform::Str255>& templateLines);
+
+// Reads the template first, so a missing one (DOS error 2) leaves the earlier
+// display file in place; then replaces the display file through a temporary file
+// beside it, so the BBS never shows a half-written one. Names are found without
+// regard to case. The caller holds the program directory's DirectoryLock.
+std::optional<platform::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
+                                                         const std::string& templatePath);
+
+}  // namespace walltag
