@@ -1,0 +1,219 @@
+// Store and regeneration against real kills, a full disk and several nodes at once.
+#include "app/save_message.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/message_record.h"
+#include "app/message_stamp.h"
+#include "app/scratch_directory.h"
+
+namespace walltag {
+namespace {
+
+constexpr std::string_view kTemplate = "<~MSGA~>\r\n~MSGB~\r\n~NAME~\r\n";
+
+platform::LocalTime noon() {
+  platform::LocalTime when;
+  when.year = 2001;
+  when.month = 9;
+  when.day = 3;
+  when.hour = 12;
+  return when;
+}
+
+// A line long enough that a torn record cannot pass for a whole one.
+std::string messageLine(long number) {
+  std::string line = "msg " + std::to_string(number) + " ";
+  while (line.size() < 79) line += static_cast<char>('a' + line.size() % 26);
+  return line;
+}
+
+// The number a record was stored with, or -1 unless every field is whole.
+long wholeRecordNumber(const RecordBytes& bytes) {
+  const MessageRecord record = decodeRecord(bytes);
+  if (encodeRecord(record) != bytes) return -1;  // something besides zeros behind a text
+  if (record.lineB != record.lineA || record.lineC != record.lineA) return -1;
+  if (record.name != stampName("Node").view() || record.date.view() != "09/03/01" ||
+      record.time.view() != "12:00p")
+    return -1;
+  const long number = std::stol(record.lineA.str().substr(4));
+  return messageLine(number) == record.lineA.view() ? number : -1;
+}
+
+// The numbers of the file's records; fails the test on any torn or foreign record.
+std::vector<long> recordNumbers(const std::string& file) {
+  std::vector<long> numbers;
+  EXPECT_EQ(file.size() % kRecordSize, 0u);
+  EXPECT_LE(file.size(), 4 * kRecordSize);
+  for (std::size_t offset = 0; offset + kRecordSize <= file.size(); offset += kRecordSize) {
+    RecordBytes bytes{};
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), kRecordSize, bytes.begin());
+    numbers.push_back(wholeRecordNumber(bytes));
+    EXPECT_GE(numbers.back(), 0) << "torn record at " << offset;
+  }
+  return numbers;
+}
+
+int exitStatusOf(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 1000 + WTERMSIG(status) : -1;
+}
+
+class SaveMessageTest : public ::testing::Test {
+ protected:
+  SaveMessageTest()
+      : data_(dir_.file("WALLTAG.DAT")), temp_(dir_.file("WALLTAG.TMP")), template_(dir_.file("WALLTAG.TPL")) {
+    config_.displayPath = dir_.file("AUTO.ANS");
+    config_.displayHeader = std::string_view("HEAD");
+    config_.displayFooter = std::string_view("FOOT");
+    config_.messageWidth = 79;
+    config_.bbsType = std::string_view("RG");
+    dir_.write("WALLTAG.TPL", std::string(kTemplate));
+    dir_.write("WALLTAG.DAT", "");
+  }
+
+  // Exit code: 0 or the DOS error number, as the run flow ends.
+  int save(long number) {
+    const std::string line = messageLine(number);
+    const SaveRequest request{config_, line, line, line, "Node", noon(), data_, temp_, template_};
+    const auto error = saveMessage(request);
+    return error ? error->number : 0;
+  }
+
+  pid_t forkChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+  }
+
+  testing::ScratchDirectory dir_;
+  std::string data_, temp_, template_;
+  Config config_;
+};
+
+TEST_F(SaveMessageTest, StoresThenRegenerates) {
+  for (long n = 1; n <= 5; ++n) ASSERT_EQ(save(n), 0);
+  EXPECT_EQ(recordNumbers(dir_.read("WALLTAG.DAT")), (std::vector<long>{2, 3, 4, 5}));
+  const std::string display = dir_.read("AUTO.ANS");
+  EXPECT_EQ(display.find("<" + messageLine(1)), std::string::npos);
+  EXPECT_NE(display.find("<" + messageLine(2) + ">\r\n" + messageLine(2) + "\r\nNode"), std::string::npos);
+  EXPECT_TRUE(display.ends_with(messageLine(5) + "\r\n" + std::string(stampName("Node").view()) + "\r\n\r\nFOOT   "));
+}
+
+// A file size limit makes the temporary file's write fail part-way, as a full disk does.
+TEST_F(SaveMessageTest, FailedWriteKeepsOldMessagesByteIdentical) {
+  for (long n = 1; n <= 3; ++n) ASSERT_EQ(save(n), 0);
+  const std::string before = dir_.read("WALLTAG.DAT");
+  const std::string displayBefore = dir_.read("AUTO.ANS");
+  ASSERT_EQ(before.size(), 3 * kRecordSize);
+
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{1000}, rlim_t{3 * kRecordSize}, rlim_t{4 * kRecordSize - 1}}) {
+    SCOPED_TRACE(limit);
+    const pid_t child = forkChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);  // else the kernel kills the writer instead of failing the write
+      const rlimit cap{limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &cap);
+      return save(99);
+    });
+    EXPECT_EQ(exitStatusOf(child), 101);
+    EXPECT_EQ(dir_.read("WALLTAG.DAT"), before);
+    EXPECT_EQ(dir_.read("AUTO.ANS"), displayBefore);
+    EXPECT_FALSE(dir_.exists("WALLTAG.TMP"));
+  }
+  EXPECT_EQ(save(4), 0);  // the next run goes on as if nothing happened
+  EXPECT_EQ(recordNumbers(dir_.read("WALLTAG.DAT")), (std::vector<long>{1, 2, 3, 4}));
+}
+
+// Whatever instant a saving process dies at, the file holds whole records in order.
+TEST_F(SaveMessageTest, KilledAtRandomMomentsLeavesWholeRecords) {
+  constexpr int kKills = 200;
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 2000);
+  long newest = -1;
+  int changes = 0;
+  for (int round = 0; round < kKills; ++round) {
+    const long base = static_cast<long>(round) * 100000;
+    int stored[2];
+    ASSERT_EQ(::pipe(stored), 0);
+    const pid_t child = forkChild([&] {
+      for (long i = 0;; ++i) {
+        if (const int code = save(base + i); code != 0) return code;
+        if (i == 0) (void)::write(stored[1], "x", 1);
+      }
+    });
+    // Every round makes progress, then dies at a random moment of a later store.
+    char byte;
+    ASSERT_EQ(::read(stored[0], &byte, 1), 1);
+    ::close(stored[0]);
+    ::close(stored[1]);
+    ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(exitStatusOf(child), 1000 + SIGKILL) << "the child ended on its own";
+
+    const std::vector<long> numbers = recordNumbers(dir_.read("WALLTAG.DAT"));
+    for (std::size_t i = 1; i < numbers.size(); ++i) ASSERT_LT(numbers[i - 1], numbers[i]) << "round " << round;
+    if (!numbers.empty() && numbers.back() != newest) ++changes;
+    if (!numbers.empty()) {
+      ASSERT_GE(numbers.back(), newest) << "an older file came back";
+      newest = numbers.back();
+    }
+    const std::string display = dir_.read("AUTO.ANS");
+    if (!display.empty()) {
+      ASSERT_TRUE(display.starts_with("HEAD ") && display.ends_with("\r\nFOOT   "));
+    }
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(changes, kKills);
+}
+
+// Nodes saving at the same moment queue on the lock: none is lost, none torn.
+TEST_F(SaveMessageTest, SixteenNodesAtOnceLeaveFourWholeMessages) {
+  constexpr int kNodes = 16;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int node = 0; node < kNodes; ++node) {
+    children.push_back(forkChild([&, node] {
+      ::close(go[1]);
+      char byte;
+      (void)::read(go[0], &byte, 1);  // returns when the parent closes its end
+      return save(node);
+    }));
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (const pid_t child : children) EXPECT_EQ(exitStatusOf(child), 0);
+
+  const std::vector<long> numbers = recordNumbers(dir_.read("WALLTAG.DAT"));
+  ASSERT_EQ(numbers.size(), 4u);
+  const std::set<long> distinct(numbers.begin(), numbers.end());
+  EXPECT_EQ(distinct.size(), 4u);
+  for (const long n : numbers) {
+    EXPECT_TRUE(n >= 0 && n < kNodes) << n;
+  }
+  // The display file was rebuilt last by the last store, so it shows the same four.
+  const std::string display = dir_.read("AUTO.ANS");
+  std::size_t from = 0;
+  for (const long n : numbers) {
+    from = display.find("<" + messageLine(n) + ">", from);
+    EXPECT_NE(from, std::string::npos) << n;
+  }
+}
+
+}  // namespace
+}  // namespace walltag
