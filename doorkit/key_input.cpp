@@ -1,0 +1,177 @@
+#include "doorkit/key_input.h"
+
+#include <cstdint>
+
+#include "doorkit/lifecycle.h"
+#include "doorkit/status_line.h"
+#include "doorkit/string_routines.h"
+#include "doorkit/terminal.h"
+#include "platform/console.h"
+#include "platform/fossil.h"
+
+namespace doorkit {
+namespace {
+
+constexpr std::uint8_t kIdleColumn = 65;
+constexpr std::uint8_t kTimeLeftColumn = 74;
+constexpr std::int16_t kTimeLeftWidth = 6;     // the figure is padded to clear a longer old one
+constexpr std::int32_t kIdleShownFrom = 16;    // seconds; less idle time reads "0:00"
+constexpr std::uint16_t kWarningSeconds = 60;  // the warning minute before the limit
+constexpr std::int32_t kLowTimeSeconds = 60;
+constexpr int kBellPauseMs = 500;
+constexpr std::string_view kTwoBells = "\a\a";
+constexpr std::string_view kOneBell = "\a";
+
+// Minutes without leading zeros, ":", two-digit seconds; `seconds` is not negative.
+platform::Str255 minutesText(std::int64_t seconds) {
+  platform::Str255 text = numberToText(static_cast<std::int32_t>(seconds / 60));
+  text += ":";
+  text += twoDigitText(static_cast<std::int32_t>(seconds % 60));
+  return text;
+}
+
+void drawFigure(Kit& kit, std::uint8_t column, std::string_view text, StatusColour colour) {
+  const Session& s = kit.session;
+  if (s.statusRow == 0) return;
+  directTextWrite(kit, column, s.statusRow, text, s.statusColours[colour]);
+}
+
+void call(Kit& kit, EventHook hook) {
+  if (hook != nullptr) hook(kit);
+}
+
+std::uint8_t filtered(Kit& kit, KeyFilter filter, std::uint8_t key) {
+  return filter != nullptr ? filter(kit, key) : key;
+}
+
+bool localRingEmpty(const Session& s) { return s.localHead == s.localTail; }
+bool remoteRingEmpty(const Session& s) { return s.remoteHead == s.remoteTail; }
+
+// Wrapping sums: a clock step is a difference of 32-bit readings.
+std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+void chargeClock(Kit& kit) {
+  Session& s = kit.session;
+  s.clockReading = clockSeconds(kit);
+  s.clockStep = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.clockReading) -
+                                          static_cast<std::uint32_t>(s.lastClockReading));
+  s.lastClockReading = s.clockReading;  // advances with accounting off, so a pause is never charged
+  if (s.timeAccounting == 0) return;
+  s.timeLeft = wrappingAdd(s.timeLeft, -s.clockStep);
+  s.inactivityCount = wrappingAdd(s.inactivityCount, s.clockStep);
+}
+
+void takeKey(Kit& kit, KeyFilter filter, std::uint8_t key) {
+  kit.session.lastKey = filtered(kit, filter, key);
+  kit.session.inactivityCount = 0;  // whatever the filter made of the key
+}
+
+// The key step. receive() waits for a byte, so the caller's source is taken only
+// when a byte is known to be there; a local key that waits while local input is
+// off stays unread, and the pass idles as if no key waited.
+void keyStep(Kit& kit) {
+  Session& s = kit.session;
+  const bool localWaits = kit.console.keyPressed() || !localRingEmpty(s);
+  if (localWaits && s.localInput != 0) {
+    std::uint8_t key;
+    if (!localRingEmpty(s)) {
+      key = s.localRing[s.localHead++];  // 8-bit head wraps from 255 to 0
+    } else {
+      key = kit.console.readKey();
+    }
+    takeKey(kit, s.hooks.localKeyFilter, key);
+    return;
+  }
+  if (remoteKeyWaiting(kit) && kit.remote() && s.remoteInput != 0) {
+    std::uint8_t key;
+    if (!remoteRingEmpty(s)) {
+      key = s.remoteRing[s.remoteHead++];
+    } else {
+      key = kit.fossil.receive(kit.portIndex());
+    }
+    takeKey(kit, s.hooks.remoteKeyFilter, key);
+    return;
+  }
+  if (s.idleRelease != 0) timeSliceRelease(kit);
+}
+
+void inactivityStep(Kit& kit) {
+  Session& s = kit.session;
+  if (s.inactivityLimit == 0) return;
+  if (s.inactivityCount >= static_cast<std::int32_t>(s.inactivityLimit)) {
+    call(kit, s.hooks.inactivityTimeout);
+    return;
+  }
+  // 16-bit unsigned on purpose: a limit below 60 wraps high and has no warning minute.
+  const auto warningFrom = static_cast<std::uint16_t>(s.inactivityLimit - kWarningSeconds);
+  if (s.inactivityCount >= static_cast<std::int32_t>(warningFrom)) {
+    drawFigure(kit, kIdleColumn, minutesText(s.inactivityCount), kColIdleWarning);
+    if (s.inactivityBell == 0) {
+      writeText(kit, kTwoBells);
+      kit.console.delay(kBellPauseMs);
+      writeText(kit, kOneBell);
+      s.inactivityBell = 1;
+    }
+    return;
+  }
+  const platform::Str255 idle =
+      s.inactivityCount < kIdleShownFrom ? platform::Str255("0:00") : minutesText(s.inactivityCount);
+  drawFigure(kit, kIdleColumn, idle, kColIdle);
+}
+
+void timeLeftStep(Kit& kit) {
+  Session& s = kit.session;
+  if (s.timeLeft <= 0) {
+    platform::Str255 gone("-");
+    gone += minutesText(-static_cast<std::int64_t>(s.timeLeft));
+    drawFigure(kit, kTimeLeftColumn, padRight(gone, kTimeLeftWidth), kColTimeGone);
+    call(kit, s.hooks.timeLimitExceeded);
+    return;
+  }
+  if (s.timeLeft <= kLowTimeSeconds && s.lowTimeWarned == 0) call(kit, s.hooks.lowTimeWarning);
+  if (s.timeLeft > kLowTimeSeconds) s.lowTimeWarned = 0;
+  drawFigure(kit, kTimeLeftColumn, padRight(minutesText(s.timeLeft), kTimeLeftWidth), kColTimeLeft);
+}
+
+void carrierStep(Kit& kit) {
+  if (!kit.remote()) return;
+  if ((kit.fossil.status(kit.portIndex()) & platform::Fossil::kStatusCarrier) == 0)
+    call(kit, kit.session.hooks.carrierLost);
+}
+
+}  // namespace
+
+std::uint8_t readKey(Kit& kit) {
+  if (sessionCheck(kit) == kErrNoSession) return 0;
+  Session& s = kit.session;
+  s.lastKey = 0;
+  s.inactivityBell = 0;  // the bells ring at most once per read key
+  do {
+    watchdogPass(kit);
+  } while (s.lastKey == 0 && s.waitForKey != 0);
+  return s.lastKey;
+}
+
+void watchdogPass(Kit& kit) {
+  chargeClock(kit);
+  keyStep(kit);
+  inactivityStep(kit);
+  timeLeftStep(kit);
+  carrierStep(kit);
+}
+
+bool keyWaiting(Kit& kit) {
+  if (kit.console.keyPressed()) return true;
+  if (!localRingEmpty(kit.session)) return true;
+  return remoteKeyWaiting(kit);
+}
+
+bool remoteKeyWaiting(Kit& kit) {
+  if (sessionCheck(kit) == kErrNoSession || !kit.remote()) return false;
+  const std::uint16_t status = kit.fossil.status(kit.portIndex());
+  return (status & platform::Fossil::kStatusReceiveReady) != 0 || !remoteRingEmpty(kit.session);
+}
+
+}  // namespace doorkit

@@ -1,0 +1,414 @@
+#include "doorkit/key_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "doorkit/testing/session_rig.h"
+
+namespace doorkit {
+namespace {
+
+using testing::hookCounts;
+using testing::ScriptedKeyboard;
+
+constexpr std::uint8_t kRow = 25;
+
+class KeyInputTest : public testing::SessionRig {
+ protected:
+  void pushRing(std::array<std::uint8_t, 256>& ring, std::uint8_t& tail, std::string_view keys) {
+    for (const char c : keys) ring[tail++] = static_cast<std::uint8_t>(c);
+  }
+  std::uint8_t colour(StatusColour which) const { return session.statusColours[which]; }
+  void fillFigures(char c) {
+    for (int x = 65; x <= 80; ++x) console.pokeCell(x, kRow, static_cast<std::uint8_t>(c), 0x07);
+  }
+};
+
+TEST_F(KeyInputTest, WaitForKeyOffMakesOnePassAndCharges) {
+  open();
+  countHooks();
+  session.waitForKey = 0;
+  clock.advanceSeconds(3);
+  EXPECT_EQ(readKey(kit), 0);
+  EXPECT_EQ(keyboard.polls, 1);
+  EXPECT_EQ(session.timeLeft, 3597);
+  EXPECT_EQ(session.inactivityCount, 3);
+  EXPECT_EQ(session.clockStep, 3);
+}
+
+TEST_F(KeyInputTest, TakesKeysFromTheirSourcesInOrder) {
+  struct Case {
+    const char* name;
+    std::int32_t baud;
+    bool localInput;
+    bool remoteInput;
+    std::string consoleKeys;
+    std::string localRing;
+    std::string remoteRing;
+    std::string lineBytes;  // waiting at the driver
+    std::uint8_t expected;
+    bool consoleKeyLeft;  // the local key is still unread afterwards
+  };
+  const Case cases[] = {
+      {"console key, local session", 0, true, true, "c", "", "", "", 'c', false},
+      {"local ring before the console", 2400, true, true, "c", "r", "", "", 'r', true},
+      {"local before the caller", 2400, true, true, "c", "", "", "f", 'c', false},
+      {"remote ring before the driver", 2400, true, true, "", "", "q", "f", 'q', false},
+      {"caller byte from the driver", 2400, true, true, "", "", "", "f", 'f', false},
+      {"local session ignores the line", 0, true, true, "", "", "q", "f", 0, false},
+      {"remote input off", 2400, true, false, "", "", "", "f", 0, false},
+      {"local input off, caller byte ready", 2400, false, true, "c", "", "", "f", 'f', true},
+      // Receive would block the watchdog until the caller types: it must not be called.
+      {"local input off, no caller byte", 2400, false, true, "c", "", "", "", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kitStartup(kit);
+    session.idleRelease = 0;
+    while (console.keyPressed()) console.readKey();
+    fossil.incoming.clear();
+    open(c.baud);
+    countHooks();
+    session.waitForKey = 0;
+    session.localInput = c.localInput;
+    session.remoteInput = c.remoteInput;
+    for (const char k : c.consoleKeys) console.pushKey(static_cast<std::uint8_t>(k));
+    pushRing(session.localRing, session.localTail, c.localRing);
+    pushRing(session.remoteRing, session.remoteTail, c.remoteRing);
+    for (const char b : c.lineBytes) fossil.incoming.push_back(static_cast<std::uint8_t>(b));
+    session.inactivityCount = 50;
+
+    EXPECT_EQ(readKey(kit), c.expected);
+    EXPECT_EQ(session.lastKey, c.expected);
+    EXPECT_EQ(session.inactivityCount, c.expected != 0 ? 0 : 50);
+    EXPECT_EQ(console.keyPressed(), c.consoleKeyLeft);
+    if (c.expected == 0) {
+      EXPECT_EQ(fossil.incoming.size(), c.lineBytes.size());
+    }
+  }
+}
+
+TEST_F(KeyInputTest, RingHeadWrapsFrom255To0) {
+  open();
+  session.waitForKey = 0;
+  session.localHead = session.localTail = 255;
+  pushRing(session.localRing, session.localTail, "ab");
+  EXPECT_EQ(readKey(kit), 'a');
+  EXPECT_EQ(session.localHead, 0);
+  EXPECT_EQ(readKey(kit), 'b');
+  EXPECT_EQ(session.localHead, session.localTail);
+}
+
+std::uint8_t swallowX(Kit&, std::uint8_t key) { return key == 'x' ? 0 : key; }
+std::uint8_t upperRemote(Kit&, std::uint8_t key) {
+  return key >= 'a' && key <= 'z' ? static_cast<std::uint8_t>(key - 32) : key;
+}
+
+TEST_F(KeyInputTest, FilterThatReturnsZeroSwallowsTheKey) {
+  open();
+  countHooks();
+  session.hooks.localKeyFilter = swallowX;
+  session.hooks.remoteKeyFilter = upperRemote;
+
+  session.waitForKey = 0;
+  session.inactivityCount = 100;
+  keyboard.type("x");
+  EXPECT_EQ(readKey(kit), 0);
+  EXPECT_EQ(session.inactivityCount, 0);  // reset all the same
+
+  session.waitForKey = 1;
+  keyboard.type("xxy");
+  EXPECT_EQ(readKey(kit), 'y');
+
+  fossil.incoming.push_back('q');
+  EXPECT_EQ(readKey(kit), 'Q');  // the caller's key goes through the remote filter
+}
+
+TEST_F(KeyInputTest, ExtendedLocalKeyArrivesAsItsScanCode) {
+  open();
+  countHooks();
+  constexpr int kUp = 0x48;
+  keyboard.steps.push_back({0, ScriptedKeyboard::kExtended + kUp});
+  EXPECT_EQ(readKey(kit), kUp);
+
+  session.waitForKey = 0;
+  keyboard.steps.push_back({0, ScriptedKeyboard::kExtended + kUp});
+  EXPECT_EQ(readKey(kit), 0);
+  EXPECT_EQ(readKey(kit), kUp);
+}
+
+TEST_F(KeyInputTest, IdleFigureWarningAndTimeout) {
+  struct Case {
+    std::uint16_t limit;
+    std::int32_t idle;     // seconds since the last key when the pass runs
+    const char* figure;    // nullptr: nothing drawn
+    StatusColour colour;
+    bool bells;
+    bool timeout;
+  };
+  const Case cases[] = {
+      {180, 0, "0:00", kColIdle, false, false},
+      {180, 15, "0:00", kColIdle, false, false},
+      {180, 16, "0:16", kColIdle, false, false},
+      {180, 119, "1:59", kColIdle, false, false},
+      {180, 120, "2:00", kColIdleWarning, true, false},
+      {180, 179, "2:59", kColIdleWarning, true, false},
+      {180, 180, nullptr, kColIdle, false, true},
+      {180, 500, nullptr, kColIdle, false, true},
+      {60, 0, "0:00", kColIdleWarning, true, false},  // every wait lies in the warning minute
+      {59, 58, "0:58", kColIdle, false, false},       // limit - 60 wraps high: no warning
+      {59, 59, nullptr, kColIdle, false, true},
+      {600, 599, "9:59", kColIdleWarning, true, false},
+      {600, 540, "9:00", kColIdleWarning, true, false},
+      {0, 1000, nullptr, kColIdle, false, false},  // no limit: nothing at all
+  };
+  open();
+  countHooks();
+  session.waitForKey = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limit) + " limit, idle " + std::to_string(c.idle));
+    session.inactivityLimit = c.limit;
+    session.inactivityCount = 0;
+    session.lastClockReading = clockSeconds(kit);  // earlier bells' 500 ms waits are not this case's
+    clock.advanceSeconds(c.idle);  // charged by the pass, like real waiting
+    fossil.sent.clear();
+    clock.sleptMs = 0;
+    hookCounts = {};
+    fillFigures('?');
+
+    EXPECT_EQ(readKey(kit), 0);
+    EXPECT_EQ(session.inactivityCount, c.idle);
+    if (c.figure != nullptr) {
+      EXPECT_EQ(screenText(65, kRow, 4), c.figure);
+      EXPECT_EQ(console.attributeAt(65, kRow), colour(c.colour));
+    } else {
+      EXPECT_EQ(screenText(65, kRow, 4), "????");
+    }
+    EXPECT_EQ(fossil.sent, c.bells ? "\a\a\a" : "");
+    EXPECT_EQ(clock.sleptMs, c.bells ? 500 : 0);
+    EXPECT_EQ(hookCounts.inactivity, c.timeout ? 1 : 0);
+    // After the timeout entry returns, the pass goes on with the time-left figure.
+    EXPECT_NE(screenText(74, kRow, 1), "?");
+    session.timeLeft = 3600;
+  }
+}
+
+TEST_F(KeyInputTest, BellsRingOncePerReadKey) {
+  open();
+  countHooks();
+  session.inactivityCount = 130;
+  keyboard.idle(4, 1);
+  keyboard.type("k");
+  EXPECT_EQ(readKey(kit), 'k');
+  EXPECT_EQ(fossil.sent, "\a\a\a");  // five passes, one set of bells
+
+  fossil.sent.clear();
+  session.inactivityCount = 130;
+  keyboard.idle(2, 1);
+  keyboard.type("k");
+  EXPECT_EQ(readKey(kit), 'k');
+  EXPECT_EQ(fossil.sent, "\a\a\a");
+}
+
+TEST_F(KeyInputTest, TimeLeftFigure) {
+  struct Case {
+    std::int32_t timeLeft;
+    const char* figure;
+    StatusColour colour;
+    bool exceeded;
+  };
+  const Case cases[] = {
+      {3600, "60:00 ", kColTimeLeft, false},  {61, "1:01  ", kColTimeLeft, false},
+      {599, "9:59  ", kColTimeLeft, false},   {59999, "999:59", kColTimeLeft, false},
+      {60000, "1000:00", kColTimeLeft, false}, {1, "0:01  ", kColTimeLeft, false},
+      {0, "-0:00 ", kColTimeGone, true},      {-75, "-1:15 ", kColTimeGone, true},
+      {-6000, "-100:00", kColTimeGone, true},
+  };
+  open();
+  countHooks();
+  session.waitForKey = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeLeft);
+    hookCounts = {};
+    session.lowTimeWarned = 1;
+    session.timeLeft = c.timeLeft;
+    fillFigures('?');
+    readKey(kit);
+    const std::string expected = c.figure;
+    EXPECT_EQ(screenText(74, kRow, static_cast<int>(expected.size())), expected);
+    EXPECT_EQ(console.attributeAt(74, kRow), colour(c.colour));
+    EXPECT_EQ(hookCounts.timeLimit, c.exceeded ? 1 : 0);
+  }
+}
+
+TEST_F(KeyInputTest, NoTimeLeftAtFirstPassEndsAtOnce) {
+  open(2400, 0);
+  countHooks();
+  session.waitForKey = 0;
+  readKey(kit);
+  EXPECT_EQ(screenText(74, kRow, 6), "-0:00 ");
+  EXPECT_EQ(console.attributeAt(74, kRow), colour(kColTimeGone));
+  EXPECT_EQ(hookCounts.timeLimit, 1);
+  EXPECT_EQ(hookCounts.lowTime, 0);  // the low-time test is skipped in that pass
+  EXPECT_EQ(hookCounts.carrierLost, 0);
+  EXPECT_GT(fossil.statusCalls, 0);  // and the carrier step still ran
+}
+
+TEST_F(KeyInputTest, LowTimeWarningOnceUntilTimeIsAbove60Again) {
+  open(2400, 62);
+  countHooks();
+  session.waitForKey = 0;
+  const int expectedCalls[] = {0, 1, 1, 1};  // at 61, 60, 59, 58 seconds left
+  for (const int calls : expectedCalls) {
+    clock.advanceSeconds(1);
+    readKey(kit);
+    EXPECT_EQ(hookCounts.lowTime, calls) << session.timeLeft;
+  }
+  EXPECT_EQ(screenText(74, kRow, 6), "0:58  ");
+
+  session.timeLeft = 300;
+  readKey(kit);
+  EXPECT_EQ(session.lowTimeWarned, 0);
+  session.timeLeft = 30;
+  readKey(kit);
+  EXPECT_EQ(hookCounts.lowTime, 2);
+}
+
+TEST_F(KeyInputTest, StatusRowZeroDrawsNothingButStillSupervises) {
+  open(2400, 3600, 0);
+  countHooks();
+  session.waitForKey = 0;
+  session.timeLeft = 0;
+  session.inactivityCount = 180;
+  fossil.carrier = false;
+  const auto memory = console.screenMemory();
+  const std::vector<std::uint8_t> saved(memory.begin(), memory.end());
+  readKey(kit);
+  EXPECT_TRUE(std::equal(saved.begin(), saved.end(), console.screenMemory().begin()));
+  EXPECT_EQ(hookCounts.inactivity, 1);
+  EXPECT_EQ(hookCounts.timeLimit, 1);
+  EXPECT_EQ(hookCounts.carrierLost, 1);
+}
+
+TEST_F(KeyInputTest, CarrierTestedOnlyOnRemoteCalls) {
+  open();
+  countHooks();
+  session.waitForKey = 0;
+  fossil.carrier = false;
+  readKey(kit);
+  readKey(kit);
+  EXPECT_EQ(hookCounts.carrierLost, 2);
+
+  open(0);
+  countHooks();
+  hookCounts = {};
+  session.waitForKey = 0;
+  fossil.incoming.push_back('f');
+  EXPECT_EQ(readKey(kit), 0);
+  EXPECT_EQ(fossil.statusCalls, 0);
+  EXPECT_EQ(hookCounts.carrierLost, 0);
+}
+
+TEST_F(KeyInputTest, DefaultCarrierLostEndsTheSession) {
+  open();
+  fossil.carrier = false;
+  EXPECT_THROW(readKey(kit), platform::testing::ExitCalled);
+  EXPECT_EQ(session.online, 0);
+}
+
+TEST_F(KeyInputTest, IdleWaitGivesTimeAwayUntilTheInactivityTimeout) {
+  // With the release on, each idle pass sleeps to the next whole second; the
+  // default handler ends the session at 180 idle seconds. A local key left
+  // unread (local input off) idles the same way instead of spinning.
+  for (const bool unreadLocalKey : {false, true}) {
+    SCOPED_TRACE(unreadLocalKey ? "unread local key" : "no key");
+    kitStartup(kit);
+    open();
+    while (console.keyPressed()) console.readKey();
+    if (unreadLocalKey) {
+      session.localInput = 0;
+      console.pushKey('a');
+    }
+    keyboard.polls = 0;
+    EXPECT_THROW(readKey(kit), platform::testing::ExitCalled);
+    EXPECT_EQ(session.inactivityCount, 180);
+    EXPECT_EQ(session.timeLeft, 3600 - 180);
+    EXPECT_EQ(keyboard.polls, 181);
+    EXPECT_NE(fossil.sent.find("* Keyboard inactivity timeout!"), std::string::npos);
+  }
+}
+
+void slowWarning(Kit& kit) {
+  kit.clock.sleepMilliseconds(3000);  // as a handler's long output would take
+  kit.session.lowTimeWarned = 1;
+}
+
+TEST_F(KeyInputTest, TimeIsChargedByTheNextPass) {
+  open(2400, 100);
+  countHooks();
+  session.waitForKey = 0;
+
+  // Accounting off: the reading still advances, so the pause is never charged.
+  session.timeAccounting = 0;
+  clock.advanceSeconds(5);
+  readKey(kit);
+  EXPECT_EQ(session.timeLeft, 100);
+  session.timeAccounting = 1;
+  clock.advanceSeconds(2);
+  readKey(kit);
+  EXPECT_EQ(session.timeLeft, 98);
+  EXPECT_EQ(session.inactivityCount, 2);
+
+  // Time spent inside a pass shows in the following pass's clock step.
+  session.hooks.lowTimeWarning = slowWarning;
+  session.timeLeft = 50;
+  readKey(kit);
+  EXPECT_EQ(session.timeLeft, 50);
+  readKey(kit);
+  EXPECT_EQ(session.clockStep, 3);
+  EXPECT_EQ(session.timeLeft, 47);
+  EXPECT_EQ(session.inactivityCount, 5);
+}
+
+TEST_F(KeyInputTest, ClosedSessionTouchesNothing) {
+  session.waitForKey = 1;
+  const std::int32_t reading = session.lastClockReading;
+  clock.advanceSeconds(10);
+  console.pushKey('a');
+  EXPECT_EQ(readKey(kit), 0);
+  EXPECT_EQ(session.errorCode, kErrNoSession);
+  EXPECT_EQ(session.lastClockReading, reading);
+  EXPECT_FALSE(remoteKeyWaiting(kit));
+  EXPECT_EQ(fossil.statusCalls, 0);
+}
+
+TEST_F(KeyInputTest, KeyWaitingIgnoresTheInputFlags) {
+  open();
+  session.localInput = 0;
+  session.remoteInput = 0;
+  EXPECT_FALSE(keyWaiting(kit));
+  console.pushKey('a');
+  EXPECT_TRUE(keyWaiting(kit));
+  console.readKey();
+  pushRing(session.localRing, session.localTail, "l");
+  EXPECT_TRUE(keyWaiting(kit));
+  session.localHead = session.localTail;
+  fossil.incoming.push_back('f');
+  EXPECT_TRUE(remoteKeyWaiting(kit));
+  EXPECT_TRUE(keyWaiting(kit));
+  fossil.incoming.clear();
+  pushRing(session.remoteRing, session.remoteTail, "r");
+  EXPECT_TRUE(remoteKeyWaiting(kit));
+
+  open(0);
+  fossil.incoming.push_back('f');
+  EXPECT_FALSE(remoteKeyWaiting(kit));  // no line on a local call
+  EXPECT_FALSE(keyWaiting(kit));
+}
+
+}  // namespace
+}  // namespace doorkit
