@@ -6,6 +6,7 @@
 
 #include "app/pipe_codes.h"
 #include "doorkit/kit.h"
+#include "doorkit/lifecycle.h"
 #include "doorkit/session.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
@@ -18,13 +19,16 @@ namespace {
 class DoorSinkTest : public ::testing::Test {
  protected:
   DoorSinkTest() {
-    console.setAttribute(0x07);
-    session.localEcho = 1;
-    session.remoteOutput = 1;
-    session.plainColourLock = 1;
-    session.portNumber = 1;
-    session.baudRate = 2400;
-    session.emulation = doorkit::kAnsi;
+    doorkit::setLocalScreenHook(noScreen);  // a local session must not paint the test's terminal
+    doorkit::kitStartup(kit);
+  }
+  ~DoorSinkTest() override { doorkit::setLocalScreenHook(nullptr); }
+
+  static void noScreen() {}
+
+  void openAnsi() {
+    doorkit::sessionOpen(kit, 1, 2400, 2400, "Test Caller", "Test Caller", 3600, doorkit::kAnsi, 25);
+    fossil.sent.clear();
   }
 
   std::string row(int y) const {
@@ -44,7 +48,7 @@ class DoorSinkTest : public ::testing::Test {
 };
 
 TEST_F(DoorSinkTest, PipeTextReachesCallerAndMirror) {
-  session.sessionOpen = 1;
+  openAnsi();
   interpret("|14no|17!", sink);
   sink.endLine();
   EXPECT_EQ(fossil.sent, "\x1B[1;33;40mno\x1B[44m!\r\n");
