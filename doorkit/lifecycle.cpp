@@ -139,11 +139,24 @@ void initializeDriver(Kit& kit) {
   kit.console.delay(kAfterInitMs);
 }
 
+void setStatusColours(Session& s, bool colour) {
+  if (colour) {
+    s.statusColours = kColourStatusColours;
+    s.monochrome = 0;
+  } else {
+    s.statusColours.fill(kMonochromeStatusColour);
+    s.monochrome = 1;
+  }
+}
+
+// A local call shows the screen on the terminal the door was started from; only
+// now is it known whether that terminal has colours.
 void showLocalScreen(Kit& kit) {
   if (localScreenHook != nullptr)
     localScreenHook();
   else
     platform::showConsoleOnStdio(kit.console);
+  if (!platform::consoleHasColours()) setStatusColours(kit.session, false);
 }
 
 }  // namespace
@@ -158,13 +171,7 @@ void kitStartup(Kit& kit) {
   s.multitasker = kNoMultitasker;
   s.osDescription = osDescription();
   s.shareFlag = 0;
-  if (platform::consoleHasColours()) {
-    s.statusColours = kColourStatusColours;
-    s.monochrome = 0;
-  } else {
-    s.statusColours.fill(kMonochromeStatusColour);
-    s.monochrome = 1;
-  }
+  setStatusColours(s, platform::consoleHasColours());
   installDefaultHooks(s.hooks);
   s.localHead = s.localTail = 0;
   s.remoteHead = s.remoteTail = 0;
@@ -188,7 +195,10 @@ void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::
   s.sessionOpen = 1;
   platform::endStartupPhase();
 
-  if (kit.remote()) initializeDriver(kit);
+  if (kit.remote())
+    initializeDriver(kit);
+  else
+    showLocalScreen(kit);
 
   s.userName = name;
   s.alias = aliasCopy;
@@ -197,8 +207,6 @@ void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::
   s.lastClockReading = clockSeconds(kit);
   s.inactivityCount = 0;
   redrawStatusLine(kit);
-
-  if (!kit.remote()) showLocalScreen(kit);
 }
 
 void sessionOpenFromRecord(Kit& kit, std::uint8_t statusRow) {
