@@ -1,0 +1,49 @@
+#include "app/run_flow.h"
+
+#include "app/dialogue.h"
+#include "app/door_constants.h"
+#include "app/pause_prompt.h"
+#include "app/save_message.h"
+#include "doorkit/door_sys.h"
+#include "doorkit/lifecycle.h"
+#include "doorkit/terminal.h"
+
+namespace walltag {
+
+namespace {
+constexpr std::uint8_t kStatusRow = 25;
+
+void refusePlainCaller(Door& door) {
+  pipeWriteLine(door, "sorry, but your bbs has indicated that you do not support ansi or avatar.  If");
+  pipeWriteLine(door, "you do, please set you bbs personal information to use ansi on the bbs.");
+  pipeWriteLine(door, "");
+  pipeWriteLine(door, "exiting..");
+  exitNow(door, kExitPlanned);
+}
+}  // namespace
+
+void runSession(Door& door) {
+  doorkit::Kit& kit = door.kit;
+  doorkit::readDoorSys(kit.session, door.dropDirectory);
+  if (kit.session.errorCode != doorkit::kErrNone) {
+    localPipeWriteLine(door, "");
+    localPipeWriteLine(door, "|12This is _not_ good; the fossil driver crashed.  Contact the author!");
+    exitNow(door, kExitDropFile);
+  }
+
+  doorkit::sessionOpenFromRecord(kit, kStatusRow);
+  doorkit::clearScreen(kit);
+  if (kit.session.emulation == doorkit::kPlain) refusePlainCaller(door);
+
+  const Message message = runDialogue(door);
+  const SaveRequest request{door.config,   message.lineA.view(), message.lineB.view(),
+                            message.lineC.view(), kit.session.userName.view(), message.stamp,
+                            door.dataPath, door.tempPath,        door.templatePath};
+  if (const auto failure = saveMessage(request)) fatalFileError(door, *failure);
+
+  pipeWriteLine(door, "");
+  pausePrompt(door);
+  doorkit::sessionClose(kit);
+}
+
+}  // namespace walltag
