@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,13 @@ const std::string kBadBbsType = "You didn't enter the corrent bbs type.  Choices
 
 // A standalone number in a line of text.
 bool hasNumber(const std::string& line, int number) {
-  return std::regex_search(line, std::regex("(^|[^0-9])" + std::to_string(number) + "([^0-9]|$)"));
+  const std::string digits = std::to_string(number);
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t at = line.find(digits); at != std::string::npos; at = line.find(digits, at + 1)) {
+    const std::size_t end = at + digits.size();
+    if ((at == 0 || !isDigit(line[at - 1])) && (end == line.size() || !isDigit(line[end]))) return true;
+  }
+  return false;
 }
 
 std::string lower(std::string text) {
