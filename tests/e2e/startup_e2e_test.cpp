@@ -97,7 +97,7 @@ TEST_F(StartupE2eTest, WithoutArgumentShowsBannerAndUsageAndEnds255) {
   struct {
     int column;
     int colour;
-  } const kBannerColours[] = {{1, 8}, {2, 7}, {3, 15}, {13, 11}, {15, 15}};
+  } const kBannerColours[] = {{1, 8}, {2, 7}, {3, 15}, {12, 15}, {14, 11}, {16, 15}};
   for (const auto& expected : kBannerColours) {
     EXPECT_EQ(run.console().foreground(1, expected.column).pc, expected.colour) << "column " << expected.column;
   }
