@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,17 @@ std::string rowOf(const platform::Console& console, int y) {
   std::string out;
   for (int x = 1; x <= 80; ++x) out.push_back(static_cast<char>(console.charAt(x, y)));
   return out;
+}
+
+// "Linux v", the major version, ".", the minor version in at least two digits.
+bool isOsDescription(const std::string& text) {
+  const std::string prefix = "Linux v";
+  if (text.rfind(prefix, 0) != 0) return false;
+  const std::size_t dot = text.find('.', prefix.size());
+  if (dot == std::string::npos || dot == prefix.size() || text.size() - dot - 1 < 2) return false;
+  for (std::size_t i = prefix.size(); i < text.size(); ++i)
+    if (i != dot && (text[i] < '0' || text[i] > '9')) return false;
+  return true;
 }
 
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
@@ -123,8 +133,7 @@ TEST_F(LifecycleTest, StartValues) {
 
   EXPECT_EQ(s.multitasker, kNoMultitasker);
   EXPECT_EQ(s.shareFlag, 0);
-  EXPECT_TRUE(std::regex_match(s.osDescription.str(), std::regex("Linux v[0-9]+\\.[0-9]{2,}")))
-      << s.osDescription.str();
+  EXPECT_TRUE(isOsDescription(s.osDescription.str())) << s.osDescription.str();
   if (platform::consoleHasColours()) {
     EXPECT_EQ(s.statusColours, kColourStatusColours);
     EXPECT_EQ(s.monochrome, 0);
