@@ -1,0 +1,74 @@
+#include "platform/telnet_filter.h"
+
+namespace platform {
+
+namespace {
+// Telnet command bytes (RFC 854, 855).
+constexpr std::uint8_t kIac = 0xFF;
+constexpr std::uint8_t kSb = 0xFA;
+constexpr std::uint8_t kSe = 0xF0;
+constexpr std::uint8_t kWill = 0xFB;
+constexpr std::uint8_t kDont = 0xFE;  // WILL, WONT, DO, DONT are FBh to FEh
+}  // namespace
+
+bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
+  switch (state_) {
+    case State::kData:
+      if (byte == kIac) {
+        state_ = State::kCommand;
+        return false;
+      }
+      out = byte;
+      return true;
+    case State::kCommand:
+      if (byte == kIac) {  // escaped FFh
+        state_ = State::kData;
+        out = byte;
+        return true;
+      }
+      if (byte == kSb) {
+        state_ = State::kSub;
+        subLength_ = 0;
+      } else if (byte >= kWill && byte <= kDont) {
+        state_ = State::kOption;
+      } else {
+        state_ = State::kData;  // a 2-byte command: NOP, GA, AYT, ... all dropped
+      }
+      return false;
+    case State::kOption:
+      state_ = State::kData;  // the option code itself
+      return false;
+    case State::kSub:
+      if (byte == kIac) {
+        state_ = State::kSubCommand;
+      } else if (++subLength_ > kMaxSubnegotiation) {
+        state_ = State::kData;  // not telnet after all: pass bytes again from here
+        out = byte;
+        return true;
+      }
+      return false;
+    case State::kSubCommand:
+      if (byte == kSe) {
+        state_ = State::kData;
+      } else if (byte == kIac) {  // an escaped FFh inside the parameters
+        state_ = ++subLength_ > kMaxSubnegotiation ? State::kData : State::kSub;
+      } else {
+        // Unterminated subnegotiation: the IAC starts a new command.
+        state_ = State::kCommand;
+        return feed(byte, out);
+      }
+      return false;
+  }
+  return false;
+}
+
+std::size_t TelnetFilter::filter(std::uint8_t* buffer, std::size_t count) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t out = 0;
+    if (feed(buffer[i], out)) buffer[kept++] = out;
+  }
+  return kept;
+}
+
+}  // namespace platform
