@@ -1,0 +1,384 @@
+#include "platform/line_driver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/process.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::uint8_t kFossilLevel = 5;
+constexpr std::uint8_t kDriverRevision = 0;
+constexpr std::size_t kMaxDescriptorDigits = 9;  // keeps N inside int
+// Writes to a descriptor we must not switch to non-blocking (it is shared with the
+// BBS) go in pieces small enough that a ready descriptor takes them without blocking.
+constexpr std::size_t kBlockingWriteChunk = 512;  // bytes
+constexpr int kPollSliceMs = 1000;                // longest single wait for a writable line
+constexpr int kMaxEmptyReads = 4;                 // reads of telnet-only bytes per status call
+constexpr std::size_t kMaxLines = 4;              // open lines tracked for the exit actions
+
+// Set by SIGHUP and SIGTERM; every line counts it as lost carrier.
+volatile std::sig_atomic_t hangupSignalled = 0;
+
+std::array<LineDriver*, kMaxLines> openLines{};
+bool exitActionsRegistered = false;
+
+constexpr std::array<int, 4> kFatalSignals = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT};
+std::array<struct sigaction, kFatalSignals.size()> previousFatal{};
+std::array<bool, kFatalSignals.size()> fatalInstalled{};
+
+void onHangupSignal(int) { hangupSignalled = 1; }
+
+void onFatalSignal(int sig, siginfo_t* info, void*) {
+  LineDriver::restoreAllTerminals();
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] != sig) continue;
+    ::sigaction(sig, &previousFatal[i], nullptr);
+    fatalInstalled[i] = false;
+  }
+  // A fault returns to the faulting instruction and meets the previous handler there;
+  // a sent signal is raised again, delivered once this handler returns.
+  const bool fault = sig == SIGSEGV && info != nullptr && info->si_code > 0;
+  if (!fault) ::raise(sig);
+}
+
+void registerLine(LineDriver* line) {
+  for (auto& slot : openLines) {
+    if (slot == nullptr) {
+      slot = line;
+      return;
+    }
+  }
+}
+
+void unregisterLine(LineDriver* line) {
+  for (auto& slot : openLines) {
+    if (slot == line) slot = nullptr;
+  }
+}
+
+void finishAllAtExit() { LineDriver::finishAll(); }
+
+std::int64_t monotonicMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+bool isOpenDescriptor(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFL) != -1; }
+
+bool isSocket(int fd) {
+  struct stat st{};
+  return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool isLineGoneError(int err) { return err != EINTR && err != EAGAIN && err != EWOULDBLOCK; }
+
+}  // namespace
+
+void installLineSignals() {
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+
+  // SA_RESTART: a hang-up must not break a file write half-way; the watchdog sees
+  // the flag at its next pass.
+  struct sigaction hangup{};
+  hangup.sa_handler = &onHangupSignal;
+  sigemptyset(&hangup.sa_mask);
+  hangup.sa_flags = SA_RESTART;
+  ::sigaction(SIGHUP, &hangup, nullptr);
+  ::sigaction(SIGTERM, &hangup, nullptr);
+
+  struct sigaction fatal{};
+  fatal.sa_sigaction = &onFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_SIGINFO;
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (fatalInstalled[i]) continue;
+    struct sigaction current{};
+    ::sigaction(kFatalSignals[i], nullptr, &current);
+    if (current.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: keep it so
+    previousFatal[i] = current;
+    ::sigaction(kFatalSignals[i], &fatal, nullptr);
+    fatalInstalled[i] = true;
+  }
+}
+
+LineDriver::LineDriver(const char* setting, int stallLimitMs) : stallLimitMs_(stallLimitMs) {
+  const std::string_view text = setting == nullptr ? std::string_view{} : std::string_view{setting};
+  const std::string_view shown = text.empty() ? std::string_view{"stdio"} : text;
+  std::snprintf(identification_.data(), identification_.size(), "Linux line driver on %.*s",
+                static_cast<int>(std::min(shown.size(), kMaxSettingLength)), shown.data());
+
+  if (text.empty() || text == "stdio") {
+    kind_ = Kind::kStdio;
+  } else if (text.starts_with("fd:")) {
+    const std::string_view digits = text.substr(3);
+    if (digits.empty() || digits.size() > kMaxDescriptorDigits) return;
+    int fd = 0;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return;
+      fd = fd * 10 + (c - '0');
+    }
+    settingFd_ = fd;
+    kind_ = Kind::kDescriptor;
+  } else if (text.front() == '/' && text.size() <= kMaxSettingLength) {
+    std::copy(text.begin(), text.end(), devicePath_.begin());
+    kind_ = Kind::kDevice;
+  }
+}
+
+LineDriver::~LineDriver() {
+  if (!open_) return;
+  writeOut();
+  restoreTerminal();
+  close();
+}
+
+std::uint16_t LineDriver::initialize(int) {
+  if (open_) return kInitOk;
+  installLineSignals();
+  return open() ? kInitOk : 0;
+}
+
+bool LineDriver::open() {
+  switch (kind_) {
+    case Kind::kInvalid:
+      return false;
+    case Kind::kStdio:
+      readFd_ = STDIN_FILENO;
+      writeFd_ = STDOUT_FILENO;
+      break;
+    case Kind::kDescriptor:
+      readFd_ = writeFd_ = settingFd_;
+      break;
+    case Kind::kDevice: {
+      const int fd = ::open(devicePath_.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return false;
+      readFd_ = writeFd_ = fd;
+      ownsDescriptor_ = true;
+      break;
+    }
+  }
+  if (!isOpenDescriptor(readFd_) || !isOpenDescriptor(writeFd_)) {
+    readFd_ = writeFd_ = -1;
+    return false;
+  }
+  readIsSocket_ = isSocket(readFd_);
+  writeIsSocket_ = isSocket(writeFd_);
+  writesMayBlock_ = !writeIsSocket_ && (::fcntl(writeFd_, F_GETFL) & O_NONBLOCK) == 0;
+
+  // Keys must arrive one by one, unechoed, and ^C must reach the door as a byte.
+  if (::isatty(readFd_) == 1 && ::tcgetattr(readFd_, &savedTermios_) == 0) {
+    termios raw = savedTermios_;
+    ::cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;  // reads only follow a poll that saw input; 0 bytes then means hang-up
+    raw.c_cc[VTIME] = 0;
+    rawSet_ = ::tcsetattr(readFd_, TCSANOW, &raw) == 0;
+  }
+
+  open_ = true;
+  carrierLost_ = false;
+  telnet_.reset();
+  outputLength_ = 0;
+  inputStart_ = inputEnd_ = 0;
+  registerLine(this);
+  if (!exitActionsRegistered) {
+    exitActionsRegistered = true;
+    onExit(&LineDriver::finishAll);
+    std::atexit(&finishAllAtExit);
+  }
+  return true;
+}
+
+void LineDriver::driverInfo(int, DriverInfo& info) {
+  info.fossilLevel = kFossilLevel;
+  info.revision = kDriverRevision;
+  info.identification = identification_.data();
+}
+
+void LineDriver::transmit(int, std::uint8_t ch) {
+  if (!open_ || carrierLost_) return;  // nobody left to read it
+  output_[outputLength_++] = ch;
+  if (outputLength_ == output_.size()) writeOut();
+}
+
+std::uint8_t LineDriver::receive(int) {
+  if (!open_) return 0;
+  writeOut();
+  fillInput();
+  if (inputStart_ == inputEnd_) return 0;
+  return input_[inputStart_++];
+}
+
+std::uint16_t LineDriver::status(int) {
+  if (!open_) return 0;
+  writeOut();
+  fillInput();
+  if (kind_ == Kind::kDevice && !carrierLost()) checkModemCarrier();
+  std::uint16_t result = 0;
+  if (inputStart_ < inputEnd_) result |= kStatusReceiveReady;
+  if (!carrierLost()) result |= kStatusCarrier;
+  return result;
+}
+
+void LineDriver::flushOutput(int) {
+  if (!open_) return;
+  writeOut();
+  if (!carrierLost_ && ::isatty(writeFd_) == 1) ::tcdrain(writeFd_);
+}
+
+void LineDriver::deinitialize(int) {
+  if (!open_) return;
+  writeOut();
+  restoreTerminal();
+  close();
+}
+
+int LineDriver::inputDescriptor() const { return open_ && !carrierLost() ? readFd_ : -1; }
+
+void LineDriver::drain() {
+  if (open_) writeOut();
+}
+
+bool LineDriver::carrierLost() const { return carrierLost_ || hangupSignalled != 0; }
+
+void LineDriver::finishAll() {
+  for (LineDriver* line : openLines) {
+    if (line == nullptr) continue;
+    line->writeOut();
+    line->restoreTerminal();
+  }
+}
+
+void LineDriver::restoreAllTerminals() {
+  for (LineDriver* line : openLines) {
+    if (line != nullptr) line->restoreTerminal();
+  }
+}
+
+void LineDriver::writeOut() {
+  std::size_t sent = 0;
+  std::int64_t deadline = monotonicMs() + stallLimitMs_;
+  while (sent < outputLength_ && !carrierLost_) {
+    if (writesMayBlock_ && !waitWritable(deadline)) break;
+    const std::uint8_t* from = output_.data() + sent;
+    const std::size_t left = outputLength_ - sent;
+    const ssize_t n =
+        writeIsSocket_ ? ::send(writeFd_, from, left, MSG_DONTWAIT | MSG_NOSIGNAL)
+                       : ::write(writeFd_, from, writesMayBlock_ ? std::min(left, kBlockingWriteChunk) : left);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      deadline = monotonicMs() + stallLimitMs_;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && !isLineGoneError(errno)) {
+      if (!waitWritable(deadline)) break;
+    } else {
+      loseCarrier();  // EPIPE, ECONNRESET, EIO, ...
+    }
+  }
+  outputLength_ = 0;  // what could not be written went with the line
+}
+
+bool LineDriver::waitWritable(std::int64_t deadlineMs) {
+  for (;;) {
+    if (carrierLost_) return false;
+    const std::int64_t left = deadlineMs - monotonicMs();
+    // After a hang-up signal, take what goes at once but wait for nothing.
+    if (left <= 0 || hangupSignalled != 0) {
+      pollfd now{writeFd_, POLLOUT, 0};
+      if (::poll(&now, 1, 0) == 1 && (now.revents & POLLOUT) != 0 &&
+          (now.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {
+        return true;
+      }
+      loseCarrier();
+      return false;
+    }
+    pollfd p{writeFd_, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, kPollSliceMs)));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      loseCarrier();
+      return false;
+    }
+    if (ready == 0) continue;
+    if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      loseCarrier();
+      return false;
+    }
+    if ((p.revents & POLLOUT) != 0) return true;
+  }
+}
+
+void LineDriver::fillInput() {
+  if (inputStart_ < inputEnd_ || carrierLost()) return;
+  for (int attempt = 0; attempt < kMaxEmptyReads; ++attempt) {
+    pollfd p{readFd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) return;
+    if ((p.revents & POLLNVAL) != 0) {
+      loseCarrier();
+      return;
+    }
+    const ssize_t n = readIsSocket_ ? ::recv(readFd_, input_.data(), input_.size(), MSG_DONTWAIT)
+                                    : ::read(readFd_, input_.data(), input_.size());
+    if (n > 0) {
+      inputStart_ = 0;
+      inputEnd_ = telnet_.filter(input_.data(), static_cast<std::size_t>(n));
+      if (inputEnd_ > 0) return;
+      continue;  // only telnet commands: look for keys behind them
+    }
+    // End of file, EIO on a pty whose master closed, a reset connection.
+    if (n == 0 || isLineGoneError(errno) || (p.revents & (POLLERR | POLLHUP)) != 0) loseCarrier();
+    return;
+  }
+}
+
+void LineDriver::checkModemCarrier() {
+  int bits = 0;
+  // Lines without modem control (a pty, a USB adapter without DCD) keep their carrier.
+  if (::ioctl(readFd_, TIOCMGET, &bits) == 0 && (bits & TIOCM_CD) == 0) loseCarrier();
+}
+
+void LineDriver::loseCarrier() {
+  carrierLost_ = true;
+  outputLength_ = 0;
+}
+
+void LineDriver::restoreTerminal() {
+  if (!rawSet_) return;
+  ::tcsetattr(readFd_, TCSANOW, &savedTermios_);
+  rawSet_ = false;
+}
+
+void LineDriver::close() {
+  unregisterLine(this);
+  if (ownsDescriptor_) ::close(readFd_);
+  ownsDescriptor_ = false;
+  open_ = false;
+  readFd_ = writeFd_ = -1;
+}
+
+LineDriver& lineDriverFromEnvironment() {
+  static LineDriver line(std::getenv("DOORKIT_LINE"));
+  return line;
+}
+
+}  // namespace platform

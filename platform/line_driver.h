@@ -1,0 +1,100 @@
+#pragma once
+// The caller's line on Linux, offering the serial driver's seven operations over a
+// descriptor: standard input and output, an inherited descriptor, or a serial device.
+//
+// Line setting (DOORKIT_LINE): unset or "stdio", "fd:N", or an absolute device
+// path such as "/dev/ttyS0". Every port index maps to this one line.
+#include <termios.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/fossil.h"
+#include "platform/telnet_filter.h"
+
+namespace platform {
+
+class LineDriver final : public Fossil {
+ public:
+  static constexpr std::size_t kOutputBufferSize = 4096;  // bytes queued before a write
+  static constexpr std::size_t kInputBufferSize = 1024;   // bytes taken per read
+  static constexpr std::size_t kMaxSettingLength = 200;      // a longer setting never opens
+  // A peer that takes no output for this long is treated as gone, so a stuck
+  // connection cannot hold the door (and its time limit) forever.
+  static constexpr int kDefaultStallLimitMs = 60'000;
+
+  // `setting` as in DOORKIT_LINE; nullptr means stdio. Nothing is opened until initialize.
+  explicit LineDriver(const char* setting, int stallLimitMs = kDefaultStallLimitMs);
+  ~LineDriver() override;
+  LineDriver(const LineDriver&) = delete;
+  LineDriver& operator=(const LineDriver&) = delete;
+
+  std::uint16_t initialize(int port) override;           // 04h: 1954h once the line is open
+  void driverInfo(int port, DriverInfo& info) override;  // 1Bh
+  void transmit(int port, std::uint8_t ch) override;     // 01h
+  std::uint8_t receive(int port) override;               // 02h: 0 when nothing waits
+  std::uint16_t status(int port) override;               // 03h
+  void flushOutput(int port) override;                   // 08h
+  void deinitialize(int port) override;                  // 05h
+
+  // The read descriptor while the line is open and has carrier, else -1, so an
+  // idle wait does not spin on a line at its end.
+  int inputDescriptor() const override;
+  void drain() override;
+
+  const char* identification() const { return identification_.data(); }
+  bool carrierLost() const;
+
+  // Every open line: flushes its output and restores its terminal settings. Runs at exit.
+  static void finishAll();
+  // Restores terminal settings only; safe inside a signal handler.
+  static void restoreAllTerminals();
+
+ private:
+  enum class Kind : std::uint8_t { kInvalid, kStdio, kDescriptor, kDevice };
+
+  bool open();
+  void writeOut();
+  bool waitWritable(std::int64_t deadlineMs);
+  void fillInput();
+  void checkModemCarrier();
+  void loseCarrier();
+  void restoreTerminal();
+  void close();
+
+  Kind kind_ = Kind::kInvalid;
+  int settingFd_ = -1;  // N of "fd:N"
+  std::array<char, kMaxSettingLength + 1> devicePath_{};
+  std::array<char, kMaxSettingLength + 32> identification_{};
+  int stallLimitMs_;
+
+  bool open_ = false;
+  bool ownsDescriptor_ = false;  // a device we opened, closed again at deinitialize
+  bool readIsSocket_ = false;   // read with recv(MSG_DONTWAIT)
+  bool writeIsSocket_ = false;  // written with send(MSG_DONTWAIT | MSG_NOSIGNAL)
+  bool writesMayBlock_ = false; // a blocking descriptor: poll before each small write
+  bool carrierLost_ = false;
+  int readFd_ = -1;
+  int writeFd_ = -1;
+
+  bool rawSet_ = false;  // savedTermios_ holds the settings to put back on readFd_
+  termios savedTermios_{};
+
+  TelnetFilter telnet_;
+  std::array<std::uint8_t, kOutputBufferSize> output_{};
+  std::size_t outputLength_ = 0;
+  std::array<std::uint8_t, kInputBufferSize> input_{};
+  std::size_t inputStart_ = 0;
+  std::size_t inputEnd_ = 0;
+};
+
+// The program's one line, configured by DOORKIT_LINE (static storage).
+LineDriver& lineDriverFromEnvironment();
+
+// Ignores SIGPIPE, makes SIGHUP and SIGTERM mark every line's carrier as lost, and
+// restores raw terminals before fatal signals end the process. Called early at program
+// start, since a hang-up may come before the session opens; initialize calls it too.
+void installLineSignals();
+
+}  // namespace platform
