@@ -31,6 +31,7 @@ class ShortString {
     assign(text);
     return *this;
   }
+  constexpr ShortString& operator=(const char* text) { return *this = std::string_view(text); }
   constexpr void append(std::string_view text) {
     const std::size_t room = N - length_;
     const std::size_t count = std::min(text.size(), room);
