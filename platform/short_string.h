@@ -71,6 +71,9 @@ class ShortString {
     return a.view() == b.view();
   }
   friend constexpr bool operator==(const ShortString& a, std::string_view b) { return a.view() == b; }
+  friend constexpr bool operator==(const ShortString& a, const char* b) {
+    return a.view() == std::string_view(b);
+  }
 
  private:
   std::uint8_t length_ = 0;
