@@ -5,6 +5,8 @@ namespace platform {
 namespace {
 // Telnet command bytes (RFC 854, 855).
 constexpr std::uint8_t kIac = 0xFF;
+constexpr std::uint8_t kCr = 0x0D;
+constexpr std::uint8_t kNul = 0x00;
 constexpr std::uint8_t kSb = 0xFA;
 constexpr std::uint8_t kSe = 0xF0;
 constexpr std::uint8_t kWill = 0xFB;
@@ -13,13 +15,18 @@ constexpr std::uint8_t kDont = 0xFE;  // WILL, WONT, DO, DONT are FBh to FEh
 
 bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
   switch (state_) {
-    case State::kData:
+    case State::kData: {
+      const bool afterCr = afterCr_;
+      afterCr_ = byte == kCr;
       if (byte == kIac) {
         state_ = State::kCommand;
         return false;
       }
+      // A telnet client sends Enter as CR NUL; the NUL is not a key.
+      if (afterCr && byte == kNul) return false;
       out = byte;
       return true;
+    }
     case State::kCommand:
       if (byte == kIac) {  // escaped FFh
         state_ = State::kData;

@@ -24,6 +24,7 @@ class TelnetFilter {
   enum class State : std::uint8_t { kData, kCommand, kOption, kSub, kSubCommand };
   State state_ = State::kData;
   std::size_t subLength_ = 0;
+  bool afterCr_ = false;  // the last data byte was CR
 };
 
 }  // namespace platform

@@ -45,6 +45,7 @@ TEST(TelnetFilterTest, RemovesCommandsAndKeepsData) {
       {"split before option", {"a\xff\xfd", "\x01" "b"}, "ab"},
       {"split IAC IAC", {"\xff", "\xff"}, "\xff"},
       {"split inside subnegotiation", {"\xff\xfa\x1f\x00"s, "\x50\x00\x19\xff"s, "\xf0" "ok"}, "ok"},
+      {"Enter as CR NUL is CR alone", {"a\r\0"s, "b\r", "\0"s "\0"s}, "a\rb\r\0"s},
       {"split of IAC IAC inside subnegotiation", {"\xff\xfa\x18\xff", "\xff\x41\xff\xf0" "k"}, "k"},
   };
   for (const FilterCase& c : cases) {
