@@ -11,7 +11,8 @@ namespace platform {
 
 // Registers the exit action that paints the last screen and restores the terminal,
 // or writes the start-up transcript to stderr. Every call below does this on its
-// first use; calling it early only makes the choice of console explicit.
+// first use; calling it early only makes the choice of console explicit. `console` is
+// read at exit, so it must outlive main (a static object, or one in main left by exit).
 void installLocalScreen(Console& console);
 
 // At program start: when DOORKIT_CONSOLE names a terminal device that is not the caller's line,

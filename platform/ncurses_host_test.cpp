@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,33 @@ TEST_F(NcursesHostTest, PaintsCp437AsUnicode) {
   EXPECT_FALSE(console.dirty());
 }
 
+TEST_F(NcursesHostTest, PcColoursBecomeTheTerminalsColours) {
+  struct Case {
+    const char* terminal;
+    std::uint8_t attribute;
+    const char* expected;  // SGR sequence ncurses sends before the character
+  };
+  const Case cases[] = {
+      {"xterm-256color", 0x1E, "\x1b[93m\x1b[44mX"},    // yellow on blue: bright colour 11
+      {"xterm-256color", 0x03, "\x1b[36m\x1b[40mX"},    // cyan
+      {"xterm-256color", 0x84, "\x1b[0;5m\x1b[31m\x1b[40mX"},  // blinking red
+      {"xterm", 0x1E, "\x1b[0;1m\x1b[33m\x1b[44mX"},   // eight colours: bright is bold
+      {"xterm-mono", 0x1E, "\x1b[1m\x1b[7mX"},          // none: bold and reverse
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.terminal << " " << static_cast<int>(c.attribute));
+    ASSERT_TRUE(open(c.terminal));
+    console.setAttribute(0x07);
+    console.clearScreen();
+    console.setAttribute(c.attribute);
+    console.write("X");
+    console.present();
+    const std::string out = drain();
+    EXPECT_NE(out.find(c.expected), std::string::npos) << out;
+    host.close();
+  }
+}
+
 TEST_F(NcursesHostTest, ColoursFollowTheTerminal) {
   ASSERT_TRUE(open());
   EXPECT_TRUE(host.hasColours());
@@ -150,6 +178,17 @@ TEST_F(NcursesHostTest, CloseRestoresTheTerminalSettings) {
   EXPECT_EQ(after.c_cflag, before.c_cflag);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(host.inputDescriptor(), -1);
+}
+
+TEST_F(NcursesHostTest, LeavesTheLineDriversSignalsAlone) {
+  const int lineSignals[] = {SIGHUP, SIGTERM, SIGPIPE};
+  for (int signal : lineSignals) std::signal(signal, SIG_DFL);  // where ncurses would take them
+  ASSERT_TRUE(open());
+  for (int signal : lineSignals) {
+    struct sigaction now {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL) << "signal " << signal;
+  }
 }
 
 TEST_F(NcursesHostTest, RefusesWhatIsNotATerminal) {
