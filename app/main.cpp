@@ -1,2 +1,35 @@
-// The door's entry point; the start-up and the run flow live in the app library.
-int main() { return 0; }
+// The door's entry point: everything lives in static storage for the whole run.
+#include "app/door.h"
+#include "app/door_constants.h"
+#include "app/local_sink.h"
+#include "app/door_sink.h"
+#include "app/startup.h"
+#include "doorkit/kit.h"
+#include "doorkit/lifecycle.h"
+#include "doorkit/session.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/line_driver.h"
+#include "platform/local_screen.h"
+#include "platform/process.h"
+
+int main(int argc, char** argv) {
+  static platform::SystemClock clock;
+  static platform::Console console(clock);
+  // A hang-up may come before the session opens.
+  platform::installLineSignals();
+  platform::Fossil& line = platform::lineDriverFromEnvironment();
+  platform::showConsoleFromEnvironment(console);
+
+  static doorkit::Session session;
+  static platform::SystemProcess process;
+  static doorkit::Kit kit{session, console, line, clock, process};
+  doorkit::kitStartup(kit);
+
+  static walltag::DoorSink doorSink(kit);
+  static walltag::LocalSink localSink(console);
+  static walltag::Door door(kit, console, doorSink, localSink);
+  walltag::runStartup(door, argc, argv);
+  // The session run flow follows here once it exists.
+  walltag::exitNow(door, walltag::kExitNormal);
+}
