@@ -1,0 +1,377 @@
+// Runs the real door for one scripted caller and prints what the session costs:
+// idle CPU at a prompt, writes on the caller's line, key-to-echo latency, peak memory
+// and the time to the first byte. A measuring tool, not a test: it never fails on a figure.
+//
+// The caller's line is a SOCK_SEQPACKET socket pair on the door's stdin and stdout, so
+// every write the door makes arrives as one record and can be counted.
+//
+//   walltag_bench [--console] [path to walltag]
+//   --console  shows the local screen on a pty (DOORKIT_CONSOLE), as a watching sysop would
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr const char* kDefaultBinary = WALLTAG_BINARY;
+constexpr auto kDriverWait = 1000ms;     // the door's fixed wait after opening the line
+constexpr auto kIdleStretch = 10s;       // measured at the first question
+constexpr auto kStepTimeout = 10s;       // for any one answer from the door
+constexpr auto kQuiet = 150ms;           // no output for this long: the door waits for a key
+constexpr int kLettersPerRound = 40;     // below the message width of 65
+constexpr int kRounds = 3;               // each types the letters, then erases them with BS
+constexpr double kIdleGoalPercent = 0.5;
+constexpr double kEchoGoalMs = 1.0;
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+bool writeFile(const std::string& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(out);
+}
+
+std::string dosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A remote caller on COM1 at 38400 with an ANSI terminal and an hour left.
+std::string doorSys() {
+  return dosLines({"COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "Bench Caller", "Loopback",
+                   "555-555-0100", "555-555-0101", "SECRET", "255", "42", "01/01/26", "3600", "60", "GR",
+                   "24", "N", "1,2", "1", "12/31/99", "1", "Z", "0", "0", "0", "9999"});
+}
+
+// The door's CPU time so far in clock ticks (utime + stime), or -1.
+long cpuTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name may hold blanks; the fields after its closing parenthesis are fixed.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::vector<std::string> fields;
+  std::size_t at = close + 2;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    fields.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  // Field 3 (state) is fields[0]; utime and stime are fields 14 and 15.
+  if (fields.size() < 13) return -1;
+  return std::atol(fields[11].c_str()) + std::atol(fields[12].c_str());
+}
+
+// The door's time on a CPU so far in nanoseconds, finer than the ticks; -1 when the kernel
+// keeps no schedstat.
+long long cpuNanoseconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  long long running = -1;
+  in >> running;
+  return in ? running : -1;
+}
+
+double percentile(std::vector<double> samples, double fraction) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+  return samples[std::min(index, samples.size() - 1)];
+}
+
+class Session {
+ public:
+  ~Session() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (line_ >= 0) close(line_);
+    if (consoleMaster_ >= 0) close(consoleMaster_);
+    if (consoleSlave_ >= 0) close(consoleSlave_);
+    if (!directory_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(directory_, ignored);
+    }
+  }
+
+  bool prepare(const std::string& binary) {
+    std::string pattern = "/tmp/walltag-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return fail("mkdtemp");
+    directory_ = pattern;
+    std::error_code error;
+    std::filesystem::create_directory(directory_ + "/node1", error);
+    const std::string program = directory_ + "/walltag";
+    if (error || symlink(binary.c_str(), program.c_str()) != 0) return fail("the program directory");
+    const bool written =
+        writeFile(directory_ + "/WALLTAG.CFG",
+                  dosLines({directory_ + "/automsg.ans", "|11bench wall", "|08the end", "65", "TG"})) &&
+        writeFile(directory_ + "/WALLTAG.TPL", dosLines({"|15 ~MSGA~", "|07 ~MSGB~", "|08 by ~NAME~ ~DATE~"})) &&
+        writeFile(directory_ + "/node1/DOOR.SYS", doorSys());
+    return written || fail("the door's files");
+  }
+
+  bool start(bool withConsole) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return fail("socketpair");
+    line_ = pair[0];
+    if (withConsole) {
+      winsize size{};
+      size.ws_row = 25;
+      size.ws_col = 80;
+      if (openpty(&consoleMaster_, &consoleSlave_, nullptr, nullptr, &size) != 0) return fail("openpty");
+      fcntl(consoleMaster_, F_SETFD, FD_CLOEXEC);
+      fcntl(consoleSlave_, F_SETFD, FD_CLOEXEC);
+    }
+    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    if (withConsole) {
+      environment.push_back("TERM=xterm-256color");
+      environment.push_back(std::string("DOORKIT_CONSOLE=") + ttyname(consoleSlave_));
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = directory_ + "/walltag";
+    std::string argument = directory_ + "/node1/";
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    const int child = pair[1];
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+
+    started_ = Clock::now();
+    pid_ = fork();
+    if (pid_ < 0) return fail("fork");
+    if (pid_ == 0) {
+      setsid();
+      dup2(child, 0);
+      dup2(child, 1);
+      dup2(devNull, 2);
+      execve(program.c_str(), argv, envp.data());
+      _exit(127);
+    }
+    close(child);
+    close(devNull);
+    return true;
+  }
+
+  // Reads what arrives for at most `wait`; false once the line has closed.
+  bool pump(std::chrono::milliseconds wait) {
+    std::array<pollfd, 2> fds{{{line_, POLLIN, 0}, {consoleMaster_, POLLIN, 0}}};
+    const int ready = poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
+    if (ready <= 0) return ready == 0 || errno == EINTR;
+    std::array<char, 65536> buffer{};
+    if (fds[1].revents != 0) {
+      // The sysop's screen is only drained, so the door never blocks on it.
+      const ssize_t n = read(consoleMaster_, buffer.data(), buffer.size());
+      if (n <= 0) {
+        close(consoleMaster_);
+        consoleMaster_ = -1;
+      }
+    }
+    if (fds[0].revents == 0) return true;
+    const ssize_t n = recv(line_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    if (n < 0) return true;
+    const Clock::time_point now = Clock::now();
+    if (records_ == 0) firstByte_ = now;
+    lastRecord_ = now;
+    ++records_;
+    received_.append(buffer.data(), static_cast<std::size_t>(n));
+    return true;
+  }
+
+  // Pumps until the raw bytes from `from` on contain the text.
+  bool waitFor(std::string_view text, std::size_t from) {
+    const Clock::time_point deadline = Clock::now() + kStepTimeout;
+    while (received_.find(text, from) == std::string::npos) {
+      if (Clock::now() >= deadline || !pump(20ms)) {
+        return fail(("\"" + std::string(text) + "\" never came").c_str());
+      }
+    }
+    return true;
+  }
+
+  // Pumps until nothing has arrived for the quiet period.
+  void settle() {
+    const Clock::time_point deadline = Clock::now() + kStepTimeout;
+    while (Clock::now() < deadline && Clock::now() - lastRecord_ < kQuiet) pump(10ms);
+  }
+
+  bool send(std::string_view bytes) {
+    for (char byte : bytes) {
+      ++keysSent_;
+      if (::send(line_, &byte, 1, MSG_NOSIGNAL) != 1) return fail("send");
+    }
+    return true;
+  }
+
+  // Sends one key and waits for the first record after it; the time between, in ms.
+  bool timeEcho(char key, std::vector<double>& samples) {
+    const std::size_t recordsBefore = records_;
+    const Clock::time_point sent = Clock::now();
+    if (!send(std::string_view(&key, 1))) return false;
+    const Clock::time_point deadline = sent + kStepTimeout;
+    while (records_ == recordsBefore) {
+      if (Clock::now() >= deadline || !pump(100ms)) return fail("no echo");
+    }
+    samples.push_back(millisecondsBetween(sent, lastRecord_));
+    // The rest of a split echo must not pass for the next key's.
+    for (std::size_t seen = 0; seen != records_;) {
+      seen = records_;
+      pump(2ms);
+    }
+    return true;
+  }
+
+  // Waits for the door to end, draining its last output; the exit status.
+  bool waitExit(int& status, rusage& usage) {
+    const Clock::time_point deadline = Clock::now() + kStepTimeout;
+    while (Clock::now() < deadline) {
+      const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+      if (done == pid_) {
+        exited_ = true;
+        for (std::size_t seen = 0; seen != records_;) {
+          seen = records_;
+          if (!pump(0ms)) break;
+        }
+        return true;
+      }
+      if (!pump(20ms)) {
+        // The line closed: the door is on its way out.
+        const pid_t gone = wait4(pid_, &status, 0, &usage);
+        exited_ = gone == pid_;
+        return exited_ || fail("wait4");
+      }
+    }
+    return fail("the door did not end");
+  }
+
+  bool fail(const char* what) {
+    std::fprintf(stderr, "walltag_bench: %s (%s)\n", what, errno != 0 ? std::strerror(errno) : "");
+    return false;
+  }
+
+  pid_t pid() const { return pid_; }
+  std::size_t size() const { return received_.size(); }
+  std::size_t records() const { return records_; }
+  std::size_t keysSent() const { return keysSent_; }
+  double msToFirstByte() const { return millisecondsBetween(started_, firstByte_); }
+
+ private:
+  std::string directory_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int line_ = -1;
+  int consoleMaster_ = -1;
+  int consoleSlave_ = -1;  // held open so the console never reads as hung up
+  std::string received_;
+  std::size_t records_ = 0;
+  std::size_t keysSent_ = 0;
+  Clock::time_point started_{};
+  Clock::time_point firstByte_{};
+  Clock::time_point lastRecord_{};
+};
+
+int run(int argc, char** argv) {
+  bool withConsole = false;
+  std::string binary = kDefaultBinary;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--console") {
+      withConsole = true;
+    } else {
+      binary = argv[i];
+    }
+  }
+  Session session;
+  if (!session.prepare(binary) || !session.start(withConsole)) return 1;
+
+  // Texts are matched where the door's colour changes do not split them.
+  if (!session.waitFor("ter an auto message", 0)) return 1;
+  session.settle();
+  const long ticksBefore = cpuTicks(session.pid());
+  const long long nanosecondsBefore = cpuNanoseconds(session.pid());
+  const Clock::time_point idleFrom = Clock::now();
+  while (Clock::now() - idleFrom < kIdleStretch) session.pump(100ms);
+  const long ticksAfter = cpuTicks(session.pid());
+  const long long nanosecondsAfter = cpuNanoseconds(session.pid());
+  const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleFrom).count();
+
+  std::size_t from = session.size();
+  if (!session.send("y") || !session.waitFor("yes", from) || !session.waitFor("ter your message", from)) return 1;
+  session.settle();
+  std::vector<double> echoes;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int i = 0; i < kLettersPerRound; ++i) {
+      if (!session.timeEcho(static_cast<char>('a' + i % 26), echoes)) return 1;
+    }
+    for (int i = 0; i < kLettersPerRound; ++i) {
+      if (!session.timeEcho('\b', echoes)) return 1;
+    }
+  }
+  from = session.size();
+  if (!session.send("a benchmark message\r\r") || !session.waitFor("ve this message", from)) return 1;
+  from = session.size();
+  if (!session.send("\r") || !session.waitFor("pause", from)) return 1;
+  session.settle();
+  if (!session.send(" ")) return 1;
+  int status = 0;
+  rusage usage{};
+  if (!session.waitExit(status, usage)) return 1;
+
+  const double idlePercent = ticksBefore < 0 || ticksAfter < 0
+                                 ? -1
+                                 : 100.0 * static_cast<double>(ticksAfter - ticksBefore) /
+                                       static_cast<double>(sysconf(_SC_CLK_TCK)) / idleSeconds;
+  const double finePercent = nanosecondsBefore < 0 || nanosecondsAfter < 0
+                                 ? -1
+                                 : 100.0 * static_cast<double>(nanosecondsAfter - nanosecondsBefore) / 1e9 /
+                                       idleSeconds;
+  const double tickPercent = 100.0 / static_cast<double>(sysconf(_SC_CLK_TCK)) / idleSeconds;
+  const double firstByteMs = session.msToFirstByte() - static_cast<double>(kDriverWait.count());
+
+  std::printf("walltag benchmark: one scripted caller session over a SOCK_SEQPACKET socket pair%s\n",
+              withConsole ? ", local screen on a pty" : ", no local screen");
+  std::printf("  %-34s exit code %d\n", "session end", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  std::printf("  %-34s %.2f %% of one core over %.1f s, in steps of %.2f %%   (goal < %.1f %%)\n",
+              "CPU while waiting at a prompt", idlePercent, idleSeconds, tickPercent, kIdleGoalPercent);
+  if (finePercent >= 0) std::printf("  %-34s %.3f %% of one core\n", "  the same from schedstat", finePercent);
+  std::printf("  %-34s %zu writes for %zu bytes; %zu keys sent   (goal: one write per burst, not per byte)\n",
+              "writes on the caller's line", session.records(), session.size(), session.keysSent());
+  std::printf("  %-34s median %.3f ms, 99th percentile %.3f ms over %zu keys   (goal: median < %.0f ms)\n",
+              "key sent to its echo received", percentile(echoes, 0.5), percentile(echoes, 0.99), echoes.size(),
+              kEchoGoalMs);
+  std::printf("  %-34s %.1f MiB\n", "peak resident memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("  %-34s %.1f ms, net of the %lld ms driver wait\n", "start to first byte on the line", firstByteMs,
+              static_cast<long long>(kDriverWait.count()));
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) { return bench::run(argc, argv); }
