@@ -3,6 +3,7 @@
 #include "app/door_constants.h"
 #include "app/local_sink.h"
 #include "app/door_sink.h"
+#include "app/run_flow.h"
 #include "app/startup.h"
 #include "doorkit/kit.h"
 #include "doorkit/lifecycle.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   static platform::Console console(clock);
   // A hang-up may come before the session opens.
   platform::installLineSignals();
+  platform::ignoreFileSizeSignal();
   platform::Fossil& line = platform::lineDriverFromEnvironment();
   platform::showConsoleFromEnvironment(console);
 
@@ -30,6 +32,5 @@ int main(int argc, char** argv) {
   static walltag::LocalSink localSink(console);
   static walltag::Door door(kit, console, doorSink, localSink);
   walltag::runStartup(door, argc, argv);
-  // The session run flow follows here once it exists.
-  walltag::exitNow(door, walltag::kExitNormal);
+  walltag::runSession(door);
 }

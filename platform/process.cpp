@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 
 namespace platform {
@@ -20,6 +21,8 @@ void runExitActions() {
   ran = true;
   for (int i = actionCount - 1; i >= 0; --i) actions[i]();
 }
+
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void SystemProcess::exit(int code) {
   runExitActions();

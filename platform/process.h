@@ -23,3 +23,9 @@ void onExit(ExitAction action);
 void runExitActions();
 
 }  // namespace platform
+
+namespace platform {
+// Under a file-size limit the kernel would kill the door mid-write; ignoring
+// SIGXFSZ turns that into a failed write, which the door reports as 101.
+void ignoreFileSizeSignal();
+}  // namespace platform

@@ -15,9 +15,9 @@
 namespace e2e {
 namespace {
 
-// A run that gets through the start-up ends there for now. Once the run flow reads DOOR.SYS,
-// the runs below that use a directory named door.sys end with 254 instead.
-constexpr int kExitAfterStartup = 0;
+// The runs below that get through the start-up use a directory named door.sys, so the
+// session then fails to read DOOR.SYS and ends with 254.
+constexpr int kExitAfterStartup = 254;
 constexpr int kExitPlanned = 255;
 constexpr int kExitFileMissing = 2;
 
