@@ -163,6 +163,8 @@ void watchdogPass(Kit& kit) {
 }
 
 bool keyWaiting(Kit& kit) {
+  // The caller's echo goes out before the local screen is painted: painting is slower.
+  if (kit.remote()) kit.fossil.drain();
   if (kit.console.keyPressed()) return true;
   if (!localRingEmpty(kit.session)) return true;
   return remoteKeyWaiting(kit);
