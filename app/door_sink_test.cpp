@@ -5,46 +5,15 @@
 #include <string>
 
 #include "app/pipe_codes.h"
-#include "doorkit/kit.h"
-#include "doorkit/lifecycle.h"
+#include "app/door_rig.h"
 #include "doorkit/session.h"
-#include "platform/console.h"
-#include "platform/testing/fake_clock.h"
-#include "platform/testing/fake_process.h"
-#include "platform/testing/recording_fossil.h"
 
 namespace walltag {
 namespace {
 
-class DoorSinkTest : public ::testing::Test {
+class DoorSinkTest : public ::testing::Test, protected testing::DoorRig {
  protected:
-  DoorSinkTest() {
-    doorkit::setLocalScreenHook(noScreen);  // a local session must not paint the test's terminal
-    doorkit::kitStartup(kit);
-  }
-  ~DoorSinkTest() override { doorkit::setLocalScreenHook(nullptr); }
-
-  static void noScreen() {}
-
-  void openAnsi() {
-    doorkit::sessionOpen(kit, 1, 2400, 2400, "Test Caller", "Test Caller", 3600, doorkit::kAnsi, 25);
-    fossil.sent.clear();
-  }
-
-  std::string row(int y) const {
-    std::string text;
-    for (int x = 1; x <= platform::Console::kColumns; ++x) text.push_back(static_cast<char>(console.charAt(x, y)));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-
-  platform::testing::FakeClock clock;
-  platform::testing::FakeProcess process;
-  platform::testing::RecordingFossil fossil;
-  platform::Console console{clock};
-  doorkit::Session session;
-  doorkit::Kit kit{session, console, fossil, clock, process};
-  DoorSink sink{kit};
+  DoorSink& sink = doorSink;
 };
 
 TEST_F(DoorSinkTest, PipeTextReachesCallerAndMirror) {

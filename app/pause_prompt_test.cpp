@@ -4,55 +4,23 @@
 
 #include <string>
 
-#include "app/door.h"
-#include "app/door_sink.h"
-#include "app/local_sink.h"
-#include "doorkit/kit.h"
-#include "doorkit/lifecycle.h"
-#include "doorkit/session.h"
-#include "platform/console.h"
-#include "platform/testing/fake_clock.h"
+#include "app/door_rig.h"
 #include "platform/testing/fake_process.h"
-#include "platform/testing/recording_fossil.h"
 
 namespace walltag {
 namespace {
 
 using platform::testing::ExitCalled;
 
-class PausePromptTest : public ::testing::Test {
+class PausePromptTest : public ::testing::Test, protected testing::DoorRig {
  protected:
-  PausePromptTest() {
-    doorkit::setLocalScreenHook(noScreen);
-    doorkit::kitStartup(kit);
-    doorkit::sessionOpen(kit, 1, 38400, 38400, "Test Caller", "Test Caller", 3600, doorkit::kAnsi, 25);
-    fossil.sent.clear();
-    clock.sleptMs = 0;
-  }
-  ~PausePromptTest() override { doorkit::setLocalScreenHook(nullptr); }
-  static void noScreen() {}
+  PausePromptTest() { openAnsi(); }
 
   static int count(const std::string& text, const std::string& needle) {
     int n = 0;
     for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
     return n;
   }
-  std::string localText() const {
-    std::string text;
-    for (int y = 1; y <= platform::Console::kRows; ++y)
-      for (int x = 1; x <= platform::Console::kColumns; ++x) text.push_back(static_cast<char>(console.charAt(x, y)));
-    return text;
-  }
-
-  platform::testing::FakeClock clock;
-  platform::testing::FakeProcess process;
-  platform::testing::RecordingFossil fossil;
-  platform::Console console{clock};
-  doorkit::Session session;
-  doorkit::Kit kit{session, console, fossil, clock, process};
-  DoorSink doorSink{kit};
-  LocalSink localSink{console};
-  Door door{kit, console, doorSink, localSink};
 };
 
 TEST_F(PausePromptTest, WaitingKeysEndItAfterOneCycleWithoutWaitingAndAreAllDrained) {
@@ -75,7 +43,7 @@ TEST_F(PausePromptTest, HangUpWhileAnimatingEndsTheSessionThroughTheKit) {
   } catch (const ExitCalled& exit) {
     EXPECT_EQ(exit.code, 0);
   }
-  EXPECT_NE(localText().find("* Lost Carrier!"), std::string::npos);
+  EXPECT_NE(screenText().find("* Lost Carrier!"), std::string::npos);
   EXPECT_LE(clock.sleptMs, 2100) << "one animation cycle and one idle wait";
 }
 
