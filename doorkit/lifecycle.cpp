@@ -1,7 +1,5 @@
 #include "doorkit/lifecycle.h"
 
-#include <sys/utsname.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "platform/fossil.h"
 #include "platform/input_wait.h"
 #include "platform/local_screen.h"
+#include "platform/os_version.h"
 #include "platform/process.h"
 
 namespace doorkit {
@@ -48,24 +47,12 @@ LocalScreenHook localScreenHook = nullptr;
 
 void doNothing(Kit&) {}
 
-// "6.1.0-18-amd64" reads as 6 and 1.
-std::int32_t leadingNumber(const char*& p) {
-  std::int32_t value = 0;
-  while (*p >= '0' && *p <= '9' && value < 100000) value = value * 10 + (*p++ - '0');
-  return value;
-}
-
 ShortString<15> osDescription() {
-  utsname names{};
-  if (::uname(&names) != 0) names.release[0] = '\0';
-  const char* p = names.release;
-  const std::int32_t major = leadingNumber(p);
-  if (*p == '.') ++p;
-  const std::int32_t minor = leadingNumber(p);
+  const platform::OsVersion version = platform::osVersion();
   platform::Str255 text(kOsName);
-  text.append(numberToText(major));
+  text.append(numberToText(version.major));
   text.append(".");
-  text.append(twoDigitText(minor));
+  text.append(twoDigitText(version.minor));
   return ShortString<15>(text);
 }
 
