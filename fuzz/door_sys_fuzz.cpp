@@ -1,0 +1,56 @@
+// DOOR.SYS of any bytes: the reader loads it without harm and takes each line
+// from where the text-file rules put it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "doorkit/door_sys.h"
+#include "doorkit/kit.h"
+#include "doorkit/lifecycle.h"
+#include "doorkit/string_routines.h"
+#include "fuzz/dos_lines.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/scratch_file.h"
+#include "platform/console.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/fake_process.h"
+#include "platform/testing/recording_fossil.h"
+
+namespace {
+
+constexpr std::size_t kLinesRead = 31;
+
+std::string cut(const std::string& text, std::size_t length) { return text.substr(0, length); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzz::ScratchDirectory scratch;
+  scratch.write("door.sys", data, size);  // lower case: the lookup ignores case
+
+  platform::testing::FakeClock clock;
+  platform::Console console{clock};
+  platform::testing::RecordingFossil fossil;
+  platform::testing::FakeProcess process;
+  doorkit::Session session;
+  doorkit::Kit kit{session, console, fossil, clock, process};
+  doorkit::kitStartup(kit);
+
+  doorkit::readDoorSys(session, scratch.path());
+  FUZZ_CHECK(session.errorCode != doorkit::kErrDropFile);
+
+  const auto lines = fuzz::dosLines(data, size, kLinesRead);
+  const std::string& comLine = lines[0];
+  const int port = comLine.size() >= 4 && comLine[3] >= '0' && comLine[3] <= '9' ? comLine[3] - '0' : 0;
+  FUZZ_CHECK(session.portNumber == port);
+  FUZZ_CHECK(session.baudRate == (port == 0 ? 0 : session.connectRate));
+  FUZZ_CHECK(session.userName == cut(lines[9], 35));
+  FUZZ_CHECK(session.alias == session.userName.view());
+  FUZZ_CHECK(session.location == cut(lines[10], 30));
+  FUZZ_CHECK(session.homePhone == cut(lines[11], 15));
+  FUZZ_CHECK(session.dataPhone == cut(lines[12], 15));
+  FUZZ_CHECK(session.lastCallDate == cut(lines[16], 8));
+  const bool graphics = doorkit::upperCase(lines[19]) == std::string_view("GR");
+  FUZZ_CHECK(session.emulation == (graphics ? doorkit::kAnsi : doorkit::kPlain));
+  return 0;
+}
