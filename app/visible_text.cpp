@@ -35,6 +35,10 @@ bool isCode(std::string_view bbsType, char introducer, char first, char second) 
 
 }  // namespace
 
+bool isColourCode(std::string_view bbsType, char introducer, char first, char second) {
+  return isCode(bbsType, introducer, first, second);
+}
+
 platform::Str255 visibleText(std::string_view line, std::string_view bbsType) {
   platform::Str255 visible;
   std::size_t i = 0;
