@@ -1,0 +1,225 @@
+// walltag-preview, run for real on display files the door generated: its ANSI output read
+// through libvterm cell by cell, and its PNG read back with libpng.
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/door_run.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kPreviewBinary = WALLTAG_PREVIEW_BINARY;
+constexpr int kExitShown = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kShownRows = 40;  // more than the preview's 25, so nothing scrolls off here
+
+const std::string kQuestion = "enter an auto message? <no>:";
+const std::string kInstruction = "enter your message; hit <enter> on a blank line to abort:";
+const std::string kSaveQuestion = "save this message? <yes>:";
+const std::string kPause = "...pause...";
+
+struct Preview {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the preview from its own program directory (holding `config` as WALLTAG.CFG when
+// given); its standard output is the socket DoorRun reads.
+Preview runPreview(const std::vector<std::string>& arguments, const std::string& config = "",
+                   const std::vector<std::pair<std::string, std::string>>& files = {}) {
+  DoorRun run(kPreviewBinary);
+  if (!config.empty()) run.writeFile("WALLTAG.CFG", config);
+  for (const auto& [name, bytes] : files) run.writeFile(name, bytes);
+  std::vector<std::string> resolved;
+  for (const std::string& argument : arguments)
+    resolved.push_back(argument.rfind("@", 0) == 0 ? run.path(argument.substr(1)) : argument);
+  DoorRun::Options options;
+  options.console = false;
+  Preview preview;
+  if (!run.start(resolved, options) || !run.waitExit()) return preview;
+  preview.exitCode = run.exitCode();
+  preview.out = run.received();
+  preview.err = run.stderrText();
+  return preview;
+}
+
+// A caller saves one line; the door rewrites automsg.ans. Returns its bytes.
+std::string generateDisplayFile(DoorRun& door, const std::string& bbsType, const std::vector<std::string>& tpl,
+                                const std::string& line) {
+  door.writeFile("WALLTAG.CFG", configText({door.path("automsg.ans"), "|11wall", "|13end", "65", bbsType}));
+  door.writeFile("WALLTAG.TPL", configText(tpl));
+  DoorSys caller;
+  caller.comPort = "COM1:";
+  caller.baud = 38400;
+  const std::string drop = door.writeDropFile(caller);
+  if (!door.start({drop})) return {};
+  auto answer = [&](const std::string& shown, std::string_view keys) {
+    auto ready = door.caller().waitForText(shown, kDoorTimeout);
+    if (ready) door.send(keys);
+    return ready;
+  };
+  EXPECT_TRUE(answer(kQuestion, "y"));
+  EXPECT_TRUE(answer(kInstruction, line + "\r"));
+  EXPECT_TRUE(door.caller().waitForText(line, kDoorTimeout));
+  door.send("\r");  // a blank line ends the message
+  EXPECT_TRUE(answer(kSaveQuestion, "\r"));
+  EXPECT_TRUE(answer(kPause, " "));
+  EXPECT_TRUE(door.waitExit());
+  EXPECT_EQ(door.exitCode(), 0) << door.describe();
+  return door.readFile("automsg.ans").value_or("");
+}
+
+// A run of cells on one row in one colouring.
+struct CellRun {
+  int row;
+  int column;
+  std::string text;  // as shown (UTF-8 of one byte each here)
+  int foreground;
+  int background;
+  bool blink;
+};
+
+void expectCells(const VtermScreen& screen, const std::vector<CellRun>& runs) {
+  for (const CellRun& run : runs) {
+    for (std::size_t i = 0; i < run.text.size(); ++i) {
+      const int column = run.column + static_cast<int>(i);
+      SCOPED_TRACE("row " + std::to_string(run.row) + " column " + std::to_string(column));
+      EXPECT_EQ(screen.charAt(run.row, column), static_cast<char32_t>(run.text[i])) << screen.dump();
+      EXPECT_EQ(screen.foreground(run.row, column).pc, run.foreground);
+      EXPECT_EQ(screen.background(run.row, column).pc, run.background);
+      EXPECT_EQ(screen.blink(run.row, column), run.blink);
+    }
+  }
+}
+
+// Each dialect's display file as the door writes it, shown with the configured type.
+TEST(PreviewE2eTest, GeneratedDisplayFileIsShownCellByCellInEachDialect) {
+  struct Case {
+    const char* bbsType;
+    std::vector<std::string> tpl;
+    std::string typed;
+    std::vector<CellRun> cells;  // beyond the head's, which every dialect shares
+  };
+  const Case cases[] = {
+      {"TG", {"`1E~MSGA~", "|08by ~NAME~"}, "x|25y`4Az|B3w",
+       {{3, 1, "x", 14, 1, false}, {3, 2, "y", 14, 1, true}, {3, 3, "z|B3w", 10, 4, false},
+        {3, 65, " ", 10, 4, false}, {4, 1, "by Joe", 8, 4, false}, {6, 1, "end   ", 13, 4, false}}},
+      {"RG", {"|17|14~MSGA~", "|08by ~NAME~"}, "x|25y`4Az",
+       {{3, 1, "x|25y`4Az", 14, 1, false}, {3, 65, " ", 14, 1, false}, {4, 1, "by Joe", 8, 1, false}}},
+      {"IQ", {"|B2|15~MSGA~", "|08by ~NAME~"}, "x|B5y|25z",
+       {{3, 1, "x", 15, 2, false}, {3, 2, "y|25z", 15, 5, false}, {3, 65, " ", 15, 5, false},
+        {4, 1, "by Joe", 8, 5, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bbsType);
+    DoorRun door;
+    const std::string display = generateDisplayFile(door, c.bbsType, c.tpl, c.typed);
+    ASSERT_FALSE(display.empty());
+
+    // No --type: the type comes from WALLTAG.CFG in the preview's program directory.
+    const Preview preview = runPreview({door.path("automsg.ans")}, *door.readFile("WALLTAG.CFG"));
+    EXPECT_EQ(preview.exitCode, kExitShown) << preview.out;
+    EXPECT_EQ(preview.err, "");
+    VtermScreen screen(VtermScreen::Input::kUtf8, kShownRows);
+    screen.feed(preview.out);
+
+    std::vector<CellRun> cells = {
+        {1, 1, "wall", 11, 0, false}, {1, 17, "W", 8, 0, false}, {1, 18, "a", 7, 0, false},
+        {1, 19, "LLTAG 1.01 ", 15, 0, false}, {1, 30, "- ", 11, 0, false}};
+    cells.insert(cells.end(), c.cells.begin(), c.cells.end());
+    expectCells(screen, cells);
+    EXPECT_TRUE(screen.background(3, 66).isDefault) << "the padding ends at the message width";
+    EXPECT_EQ(screen.rowText(5), "");
+    EXPECT_EQ(screen.findRow("end"), 6);
+    EXPECT_TRUE(screen.foreground(7, 1).isDefault) << "colours are reset at the end";
+  }
+}
+
+TEST(PreviewE2eTest, ShowsTheLast25RowsOrWithAllTheWholeFile) {
+  std::string bytes;
+  for (int line = 1; line <= 30; ++line) bytes += "|1" + std::to_string(line % 6) + "line " + std::to_string(line) + "\r\n";
+  const std::vector<std::pair<std::string, std::string>> files = {{"long.ans", bytes}};
+  struct Case {
+    std::vector<std::string> arguments;
+    int firstLine;
+    int lastRow;
+  };
+  const Case cases[] = {
+      {{"--type", "RG", "@long.ans"}, 7, 24},  // a 25-row terminal keeps line 7 on; row 25 waits empty
+      {{"--type", "RG", "--all", "@long.ans"}, 1, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[2]);
+    const Preview preview = runPreview(c.arguments, "", files);
+    ASSERT_EQ(preview.exitCode, kExitShown) << preview.out;
+    VtermScreen screen(VtermScreen::Input::kUtf8, kShownRows);
+    screen.feed(preview.out);
+    EXPECT_EQ(screen.rowText(1), "line " + std::to_string(c.firstLine)) << screen.dump();
+    EXPECT_EQ(screen.rowText(c.lastRow), "line 30") << screen.dump();
+    EXPECT_EQ(screen.rowText(c.lastRow + 1), "");
+    EXPECT_EQ(screen.foreground(1, 1).pc, 10 + c.firstLine % 6);
+  }
+}
+
+TEST(PreviewE2eTest, PngIsAValid640By400PictureOfTheScreen) {
+  DoorRun run(kPreviewBinary);
+  run.writeFile("shown.ans", "`1F\xDB|12 x\r\n|20 ");
+  DoorRun::Options options;
+  options.console = false;
+  ASSERT_TRUE(run.start({"--type", "TG", "--png", run.path("screen.png"), run.path("shown.ans")}, options));
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), kExitShown) << run.received();
+  EXPECT_EQ(run.received(), "") << "a picture instead of ANSI";
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, run.path("screen.png").c_str())) << image.message;
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 400u);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+  auto pixel = [&](int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
+    return std::vector<int>{rgb[at], rgb[at + 1], rgb[at + 2]};
+  };
+  EXPECT_EQ(pixel(4, 8), (std::vector<int>{0xFF, 0xFF, 0xFF})) << "white full block";
+  EXPECT_EQ(pixel(12, 8), (std::vector<int>{0x00, 0x00, 0xAA})) << "blank on blue";
+  EXPECT_EQ(pixel(4, 16 + 8), (std::vector<int>{0xAA, 0x00, 0x00})) << "blank on red, row 2";
+}
+
+TEST(PreviewE2eTest, FailuresAreReportedOnStdoutWithTheirExitCode) {
+  const std::string goodConfig = configText({"/bbs/automsg.ans", "h", "f", "65", "IQ"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string config;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"display file missing", {"@missing.ans"}, goodConfig, kExitFailed, "missing.ans"},
+      {"no configuration and no --type", {"@shown.ans"}, "", kExitFailed, "WALLTAG.CFG"},
+      {"configured type unknown", {"@shown.ans"}, configText({"x", "h", "f", "65", "WC"}), kExitFailed,
+       "not TG, RG or IQ"},
+      {"a bad option", {"--colour", "@shown.ans"}, goodConfig, kExitUsage, "usage: walltag-preview"},
+      {"PNG not writable", {"--png", "@no/such/dir/x.png", "@shown.ans"}, goodConfig, kExitFailed, "x.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Preview preview = runPreview(c.arguments, c.config, {{"shown.ans", "|12hello"}});
+    EXPECT_EQ(preview.exitCode, c.exitCode);
+    EXPECT_NE(preview.out.find(c.says), std::string::npos) << preview.out;
+    EXPECT_EQ(preview.err, "") << "nothing goes to stderr";
+  }
+}
+
+}  // namespace
+}  // namespace e2e
