@@ -127,7 +127,8 @@ std::uint8_t Console::attributeAt(int x, int y) const {
 
 bool Console::keyPressed() {
   if (host_ != nullptr) {
-    present();
+    // A full repaint per key would cap a key stream at a few thousand keys a second.
+    if (clock_.milliseconds() - lastPaintMs_ >= kBusyPaintMs) present();
     host_->pollKeys(*this);
   }
   return keyHead_ != keyTail_;
@@ -169,6 +170,7 @@ void Console::present() {
   if (host_ == nullptr || !dirty_) return;
   host_->present(*this);
   dirty_ = false;
+  lastPaintMs_ = clock_.milliseconds();
 }
 
 void Console::record(char byte) {

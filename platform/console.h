@@ -4,6 +4,7 @@
 // It never touches a descriptor; a ConsoleHost paints it and feeds it keys.
 #include <array>
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -66,6 +67,9 @@ class Console {
   std::uint8_t attributeAt(int x, int y) const;
 
   // Local keyboard, BIOS style: an extended key reads as 0, then its scan code.
+  // keyPressed() runs on every watchdog pass, so while keys stream in it paints at most
+  // once per kBusyPaintMs; every wait (readKey, delay, present) still paints first.
+  static constexpr std::int64_t kBusyPaintMs = 20;
   bool keyPressed();
   std::uint8_t readKey();  // waits for a key; 0 at once when no host can give one
   void pushKey(std::uint8_t key);
@@ -96,6 +100,7 @@ class Console {
   int cursorY_ = 1;
   std::uint8_t attribute_ = 0x07;
   bool dirty_ = true;
+  std::int64_t lastPaintMs_ = INT64_MIN / 2;  // clock milliseconds of the last paint
 
   std::array<std::uint8_t, 64> keys_{};  // ring; equal head and tail means empty
   std::uint8_t keyHead_ = 0;

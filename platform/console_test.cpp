@@ -278,6 +278,27 @@ TEST_F(ConsoleTest, PresentPaintsOnlyWhatChangedAndBellBeeps) {
   EXPECT_EQ(clock.sleptMs, 50);
 }
 
+// A stream of keys asks keyPressed() on every pass; repainting all 2,000 cells each time
+// held a caller's burst to a few thousand keys a second.
+TEST_F(ConsoleTest, KeyPressedPaintsAtMostOncePerIntervalButEveryWaitPaints) {
+  FakeHost host;
+  console.setHost(&host);
+  for (int pass = 0; pass < 50; ++pass) {
+    console.write('k');
+    console.keyPressed();
+  }
+  EXPECT_EQ(host.presents, 1) << "the first pass paints, the rest fall inside the interval";
+  clock.nowMs += Console::kBusyPaintMs;
+  console.keyPressed();
+  EXPECT_EQ(host.presents, 2) << "a change waiting at the end of the interval is painted";
+  console.write('k');
+  console.present();
+  EXPECT_EQ(host.presents, 3) << "an idle pass paints at once";
+  console.write('k');
+  console.delay(10);
+  EXPECT_EQ(host.presents, 4) << "so does a delay";
+}
+
 TEST_F(ConsoleTest, TranscriptIsPlainTextWithLfLineEnds) {
   console.write("\r\nbanner\r\n\r\nusage\a\b line");
   EXPECT_EQ(console.transcript(), "\nbanner\n\nusage line");
