@@ -1,0 +1,287 @@
+// The door as a sysop sets it up: `cmake --install` of this build into a scratch prefix,
+// then a door directory holding a symlink to the installed binary and copies of the
+// installed samples. The program directory is the symlink's, so the door's files must
+// appear there and never beside the installed binary.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/door_run.h"
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitClosed = 0;
+constexpr std::size_t kRecordSize = 1536;
+constexpr int kWidth = 65;  // the installed WALLTAG.CFG's message width
+
+const std::string kQuestion = "enter an auto message? <no>:";
+const std::string kInstruction = "enter your message; hit <enter> on a blank line to abort:";
+const std::string kSaveQuestion = "save this message? <yes>:";
+const std::string kPause = "...pause...";
+const std::string kDisplayBanner =
+    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
+
+std::optional<std::string> readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::optional<std::string> findOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream entries(path != nullptr ? path : "");
+  for (std::string directory; std::getline(entries, directory, ':');) {
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Runs the command with its output in `log`; its exit code, or -1 when it did not run.
+int runCommand(const std::vector<std::string>& arguments, const std::string& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<std::string> copies = arguments;
+  std::vector<char*> argv;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// True when every '|' and '`' in the text starts a colour code of the BBS type, so a
+// sample template never shows a stray code to callers of that BBS.
+bool onlyCodesOf(std::string_view type, std::string_view text, std::string& stray) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto hex = [&](char c) { return digit(c) || (c >= 'A' && c <= 'F'); };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '|' && c != '`') continue;
+    const std::string_view code = text.substr(i, 3);
+    bool known = false;
+    if (code.size() == 3 && c == '|' && digit(code[1]) && digit(code[2])) {
+      const int number = (code[1] - '0') * 10 + (code[2] - '0');
+      known = number <= (type == "TG" ? 31 : 23);
+    } else if (code.size() == 3 && c == '|' && type == "IQ") {
+      known = code[1] == 'B' && code[2] >= '0' && code[2] <= '7';
+    } else if (code.size() == 3 && c == '`' && type == "TG") {
+      known = hex(code[1]) && hex(code[2]);
+    }
+    if (!known) {
+      stray = std::string(code);
+      return false;
+    }
+    i += 2;
+  }
+  return true;
+}
+
+// One install of this build for the whole suite; every test reads from it.
+class InstallE2eTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::optional<std::string> cmake = findOnPath("cmake");
+    if (!cmake) return;
+    cmakeFound_ = true;
+    std::string pattern = "/tmp/walltag-install-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      installError_ = std::string("mkdtemp: ") + std::strerror(errno);
+      return;
+    }
+    scratch_ = pattern;
+    prefix_ = scratch_ + "/prefix";
+    // The door is built into the top of the build directory, where cmake_install.cmake is.
+    const std::string buildDir = fs::path(WALLTAG_BINARY).parent_path().string();
+    const std::string log = scratch_ + "/install.log";
+    const int code = runCommand({*cmake, "--install", buildDir, "--prefix", prefix_}, log);
+    if (code != 0) {
+      installError_ = "cmake --install " + buildDir + " ended with " + std::to_string(code) + ":\n" +
+                      readWhole(log).value_or("(no log)");
+    }
+  }
+
+  static void TearDownTestSuite() {
+    if (scratch_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+    scratch_.clear();
+  }
+
+  void SetUp() override {
+    if (!cmakeFound_) GTEST_SKIP() << "cmake is not on PATH";
+    ASSERT_EQ(installError_, "");
+  }
+
+  static std::string installed(const std::string& relative) { return prefix_ + "/" + relative; }
+  static std::string sample(const std::string& name) { return installed("share/walltag/" + name); }
+
+  static inline bool cmakeFound_ = false;
+  static inline std::string installError_;
+  static inline std::string scratch_;
+  static inline std::string prefix_;
+};
+
+struct Dialect {
+  std::string type;
+  std::string templateFile;
+  std::string ownCode;  // the introducer only this dialect has, "" for RG
+  // The template's line A and its first line, as they look in the display file for
+  // a message of one line.
+  std::string lineABefore, lineAAfter;
+  std::string lineBBefore;  // the start of the ~MSGB~ line, which one line drops
+};
+
+const std::vector<Dialect>& dialects() {
+  static const std::vector<Dialect> table = {
+      {"TG", "WALLTAG-TG.TPL", "`", "`1F ", "`07", "`17 "},
+      {"RG", "WALLTAG-RG.TPL", "", "|17|15 ", "|16", "|17|07 "},
+      {"IQ", "WALLTAG-IQ.TPL", "|B", "|B1|15 ", "|B0", "|B1|07 "},
+  };
+  return table;
+}
+
+TEST_F(InstallE2eTest, InstallsTheDoorTheSamplesAndTheManPage) {
+  struct stat info {};
+  ASSERT_EQ(stat(installed("bin/walltag").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) != 0);
+
+  const std::optional<std::string> man = readWhole(installed("share/man/man1/walltag.1"));
+  ASSERT_TRUE(man.has_value());
+  EXPECT_EQ(man->rfind(".TH WALLTAG 1", 0), 0u);
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES"}) {
+    EXPECT_NE(man->find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+  }
+  for (const char* variable : {"DOORKIT_LINE", "DOORKIT_CONSOLE"}) {
+    EXPECT_NE(man->find(variable), std::string::npos) << variable;
+  }
+
+  const std::optional<std::string> config = readWhole(sample("WALLTAG.CFG"));
+  ASSERT_TRUE(config.has_value());
+  EXPECT_EQ(splitLines(*config).size(), 5u);
+}
+
+// Each sample template is written in its own dialect: a code of another BBS type would
+// reach that BBS's callers as text.
+TEST_F(InstallE2eTest, EachTemplateUsesOnlyItsDialectsCodes) {
+  for (const Dialect& d : dialects()) {
+    SCOPED_TRACE(d.type);
+    const std::optional<std::string> text = readWhole(sample(d.templateFile));
+    ASSERT_TRUE(text.has_value()) << d.templateFile;
+    std::string stray;
+    EXPECT_TRUE(onlyCodesOf(d.type, *text, stray)) << "stray code " << stray;
+    if (!d.ownCode.empty()) {
+      EXPECT_NE(text->find(d.ownCode), std::string::npos) << "no " << d.ownCode << " code";
+    }
+    for (const char* token : {"~MSGA~", "~MSGB~", "~MSGC~", "~NAME~", "~DATE~", "~TIME~"}) {
+      EXPECT_NE(text->find(token), std::string::npos) << token;
+    }
+  }
+}
+
+// A whole save through a symlink to the installed binary, with the installed WALLTAG.CFG
+// (its display path and BBS type set) and the dialect's installed template.
+TEST_F(InstallE2eTest, SymlinkedDoorSavesAndRebuildsTheDisplayFileInEachDialect) {
+  const std::optional<std::string> installedConfig = readWhole(sample("WALLTAG.CFG"));
+  ASSERT_TRUE(installedConfig.has_value());
+  const std::vector<std::string> configLines = splitLines(*installedConfig);
+  ASSERT_EQ(configLines.size(), 5u);
+  const std::string header = "|07- |11the wall";  // line 2 without its comment
+  ASSERT_EQ(configLines[1].rfind(header + " ;", 0), 0u) << configLines[1];
+  ASSERT_EQ(configLines[3].rfind(std::to_string(kWidth) + " ", 0), 0u) << configLines[3];
+
+  const std::string message = "hello from the installed door";
+  for (const Dialect& d : dialects()) {
+    SCOPED_TRACE(d.type);
+    DoorRun run(installed("bin/walltag"));
+    std::vector<std::string> lines = configLines;
+    lines[0] = run.path("automsg.ans") + " ; the display file";
+    lines[4] = d.type + " ; BBS type";
+    run.writeFile("WALLTAG.CFG", configText(lines));
+    run.writeFile("WALLTAG.TPL", readWhole(sample(d.templateFile)).value_or(""));
+    DoorSys caller;
+    caller.comPort = "COM1:";
+    caller.baud = 38400;
+    const std::string dropDirectory = run.writeDropFile(caller);
+
+    ASSERT_TRUE(run.start({dropDirectory}));
+    ASSERT_TRUE(run.caller().waitForText(kQuestion, kDoorTimeout)) << run.describe();
+    run.send("y");
+    ASSERT_TRUE(run.caller().waitForText(kInstruction, kDoorTimeout)) << run.describe();
+    run.send(message + "\r");
+    ASSERT_TRUE(run.caller().waitForText(message, kDoorTimeout)) << run.describe();
+    run.send("\r");  // an empty line B ends the message
+    ASSERT_TRUE(run.caller().waitForText(kSaveQuestion, kDoorTimeout)) << run.describe();
+    run.send("\r");  // Enter saves
+    ASSERT_TRUE(run.caller().waitForText(kPause, kDoorTimeout)) << run.describe();
+    run.send(" ");
+    ASSERT_TRUE(run.waitExit());
+    EXPECT_EQ(run.exitCode(), kExitClosed) << run.describe();
+    EXPECT_EQ(run.stderrText(), "");
+
+    // The door's files are the symlink's directory's, not the binary's.
+    const std::optional<std::string> stored = run.readFile("WALLTAG.DAT");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->size(), kRecordSize);
+    for (const fs::directory_entry& entry : fs::directory_iterator(installed("bin"))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "walltag" || name == "walltag-preview") << "the door wrote " << name << " beside its binary";
+    }
+
+    const std::optional<std::string> display = run.readFile("automsg.ans");
+    ASSERT_TRUE(display.has_value());
+    EXPECT_EQ(display->rfind(header + std::string(12, ' ') + kDisplayBanner + "\r\n\r\n", 0), 0u) << *display;
+    const std::string padding(kWidth - message.size(), ' ');
+    EXPECT_NE(display->find("\r\n" + d.lineABefore + message + padding + d.lineAAfter + "\r\n"), std::string::npos)
+        << *display;
+    EXPECT_EQ(display->find(d.lineBBefore), std::string::npos) << "the empty line B drops its template line";
+    EXPECT_NE(display->find("posted by |11" + caller.userName + std::string(25 - caller.userName.size(), ' ') +
+                            " |08on |03"),
+              std::string::npos)
+        << *display;
+    const std::string foot = "\r\n\r\n|08-|07-|15- |11leave yours from the door menu |15-|07-|08-   ";
+    EXPECT_TRUE(display->size() > foot.size() && display->compare(display->size() - foot.size(), foot.size(), foot) == 0)
+        << "the footer ends the file:\n" << *display;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
