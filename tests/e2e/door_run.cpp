@@ -205,7 +205,13 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
   std::map<std::string, std::string> environment = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
   if (options.console) {
     environment["TERM"] = "xterm-256color";
-    environment["DOORKIT_CONSOLE"] = ttyname(consoleSlave_);
+    // ttyname_r: doors may be started from several test threads at once.
+    std::array<char, 128> name{};
+    if (ttyname_r(consoleSlave_, name.data(), name.size()) != 0) {
+      ADD_FAILURE() << "ttyname_r: " << std::strerror(errno);
+      return false;
+    }
+    environment["DOORKIT_CONSOLE"] = name.data();
   }
   for (const auto& [name, value] : options.environment) environment[name] = value;
   std::vector<std::string> envStrings;
@@ -358,6 +364,22 @@ void DoorRun::send(std::string_view bytes) {
     }
   }
   if (!bytes.empty()) ADD_FAILURE() << "the caller's line took only part of the bytes";
+}
+
+bool DoorRun::sendWhileOpen(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (lineFd_ < 0) return false;
+    ssize_t n = ::send(lineFd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == ENOTSOCK) n = write(lineFd_, bytes.data(), bytes.size());  // a pty master
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!pump(10ms)) return false;
+    } else if (!(n < 0 && errno == EINTR)) {
+      return false;  // EPIPE, ECONNRESET, EIO: the door's end is gone
+    }
+  }
+  return true;
 }
 
 ::testing::AssertionResult DoorRun::waitForReceived(std::string_view needle, std::chrono::milliseconds timeout) {

@@ -85,6 +85,9 @@ class DoorRun {
 
   // The caller's line.
   void send(std::string_view bytes);
+  // The same for a caller who keeps sending while the door may end: false, and no test
+  // failure, once the door has closed its end of the line (no SIGPIPE either).
+  bool sendWhileOpen(std::string_view bytes);
   const std::string& received() const { return received_; }  // raw bytes, as sent
   // Pumps until the raw bytes contain the text or the time passes.
   ::testing::AssertionResult waitForReceived(std::string_view needle, std::chrono::milliseconds timeout);
