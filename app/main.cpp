@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   // A hang-up may come before the session opens.
   platform::installLineSignals();
   platform::ignoreFileSizeSignal();
-  platform::Fossil& line = platform::lineDriverFromEnvironment();
+  platform::LineDriver& line = platform::lineDriverFromEnvironment();
+  line.holdTerminal();
   platform::showConsoleFromEnvironment(console);
 
   static doorkit::Session session;

@@ -158,6 +158,26 @@ std::uint16_t LineDriver::initialize(int) {
   return open() ? kInitOk : 0;
 }
 
+void LineDriver::holdTerminal() {
+  if (open_ || rawSet_) return;
+  const int fd = kind_ == Kind::kStdio ? STDIN_FILENO : kind_ == Kind::kDescriptor ? settingFd_ : -1;
+  if (fd < 0 || ::isatty(fd) != 1 || ::tcgetattr(fd, &savedTermios_) != 0) return;
+  termios quiet = savedTermios_;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ISIG | ECHO);
+  if (::tcsetattr(fd, TCSANOW, &quiet) != 0) return;
+  readFd_ = fd;
+  rawSet_ = true;  // savedTermios_ holds the settings found; every way out puts them back
+  registerLine(this);
+  registerExitActions();
+}
+
+void LineDriver::registerExitActions() {
+  if (exitActionsRegistered) return;
+  exitActionsRegistered = true;
+  onExit(&LineDriver::finishAll);
+  std::atexit(&finishAllAtExit);
+}
+
 bool LineDriver::open() {
   switch (kind_) {
     case Kind::kInvalid:
@@ -186,7 +206,7 @@ bool LineDriver::open() {
   writesMayBlock_ = !writeIsSocket_ && (::fcntl(writeFd_, F_GETFL) & O_NONBLOCK) == 0;
 
   // Keys must arrive one by one, unechoed, and ^C must reach the door as a byte.
-  if (::isatty(readFd_) == 1 && ::tcgetattr(readFd_, &savedTermios_) == 0) {
+  if (::isatty(readFd_) == 1 && (rawSet_ || ::tcgetattr(readFd_, &savedTermios_) == 0)) {
     termios raw = savedTermios_;
     ::cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;  // reads only follow a poll that saw input; 0 bytes then means hang-up
@@ -199,12 +219,9 @@ bool LineDriver::open() {
   telnet_.reset();
   outputLength_ = 0;
   inputStart_ = inputEnd_ = 0;
+  unregisterLine(this);  // held before it opened
   registerLine(this);
-  if (!exitActionsRegistered) {
-    exitActionsRegistered = true;
-    onExit(&LineDriver::finishAll);
-    std::atexit(&finishAllAtExit);
-  }
+  registerExitActions();
   return true;
 }
 

@@ -38,6 +38,12 @@ class LineDriver final : public Fossil {
   void flushOutput(int port) override;                   // 08h
   void deinitialize(int port) override;                  // 05h
 
+  // At program start, before any session: a caller's ^C on a cooked tty line must not
+  // become SIGINT, nor their typing be echoed, while the door reads nothing from them.
+  // Switches ISIG and ECHO off now; initialize() makes the line raw from the same saved
+  // settings, and every way out puts those back.
+  void holdTerminal();
+
   // The read descriptor while the line is open and has carrier, else -1, so an
   // idle wait does not spin on a line at its end.
   int inputDescriptor() const override;
@@ -55,6 +61,7 @@ class LineDriver final : public Fossil {
   enum class Kind : std::uint8_t { kInvalid, kStdio, kDescriptor, kDevice };
 
   bool open();
+  static void registerExitActions();
   void writeOut();
   bool waitWritable(std::int64_t deadlineMs);
   void fillInput();

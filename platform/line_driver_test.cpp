@@ -384,6 +384,31 @@ TEST_F(PtyLineTest, RawWhileOpenAndRestoredAtDeinitialize) {
   expectCooked("after deinitialize");
 }
 
+// Held at start, before any session: typing neither echoes nor signals, and whatever
+// comes after (a session, or none) the terminal's own settings come back.
+TEST_F(PtyLineTest, HeldTerminalMutesSignalsAndEchoUntilTheSessionAndIsRestored) {
+  for (const bool session : {false, true}) {
+    const int status = inChild([this, session] {
+      ::dup2(slave_, STDIN_FILENO);
+      ::dup2(slave_, STDOUT_FILENO);
+      static LineDriver line(nullptr);
+      line.holdTerminal();
+      termios held{};
+      if (::tcgetattr(STDIN_FILENO, &held) != 0 || (held.c_lflag & (ISIG | ECHO)) != 0) return 3;
+      if ((held.c_lflag & ICANON) == 0) return 4;  // nothing else is touched yet
+      if (session) {
+        if (line.initialize(kPort) != Fossil::kInitOk || !isRaw(STDIN_FILENO)) return 5;
+        line.deinitialize(kPort);
+        termios after{};
+        if (::tcgetattr(STDIN_FILENO, &after) != 0 || (after.c_lflag & ISIG) == 0) return 6;
+      }
+      std::exit(0);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "session " << session << " status " << status;
+    expectCooked(session ? "after a session" : "after no session");
+  }
+}
+
 // Standard input as the line: raw while the door runs, put back however it ends.
 TEST_F(PtyLineTest, StdioTerminalIsRestoredOnEveryWayOut) {
   const std::pair<const char*, int> waysOut[] = {
