@@ -206,6 +206,8 @@ TEST_F(HostileE2eTest, RandomBytesAtEveryPromptEndInAnOrderlyWay) {
 
 // A megabyte at once: the door echoes as it reads, and the harness reads that echo while it
 // writes, so neither side may stall.
+constexpr int kBurstSecondsLeft = 30;
+
 TEST_F(HostileE2eTest, MegabyteBurstIsTakenWithoutStallingAndTheRunGoesOn) {
   std::mt19937_64 rng(seed());
   struct Case {
@@ -230,7 +232,7 @@ TEST_F(HostileE2eTest, MegabyteBurstIsTakenWithoutStallingAndTheRunGoesOn) {
   };
   runInParallel<Case>(cases, [&](const Case& c) {
     DoorRun run;
-    const std::string dropDirectory = writeDoorFiles(run, remoteCaller(40));
+    const std::string dropDirectory = writeDoorFiles(run, remoteCaller(kBurstSecondsLeft));
     ASSERT_TRUE(run.start({dropDirectory}));
     ASSERT_TRUE(play(run, c.toPrompt));
     const bool open = run.sendWhileOpen(c.burst);
@@ -238,7 +240,9 @@ TEST_F(HostileE2eTest, MegabyteBurstIsTakenWithoutStallingAndTheRunGoesOn) {
       ASSERT_TRUE(open) << run.describe();
       ASSERT_TRUE(play(run, c.finish));
     }
-    ASSERT_TRUE(run.waitExit(30s));
+    // A burst that ends in a byte which is no key (a NUL) leaves read key waiting for
+    // one: then only the time limit ends the run, so wait for longer than it.
+    ASSERT_TRUE(run.waitExit(std::chrono::seconds(kBurstSecondsLeft + 10)));
     expectOrderlyEnd(run, c.ending, c.lineA);
     EXPECT_GE(run.received().size(), c.leastEcho) << "echo was lost";
   });
