@@ -6,17 +6,13 @@
 #include "app/door.h"
 #include "app/door_sink.h"
 #include "app/local_sink.h"
-#include "doorkit/kit.h"
 #include "doorkit/lifecycle.h"
-#include "doorkit/session.h"
+#include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
-#include "platform/testing/fake_clock.h"
-#include "platform/testing/fake_process.h"
-#include "platform/testing/recording_fossil.h"
 
 namespace walltag::testing {
 
-class DoorRig {
+class DoorRig : public doorkit::testing::KitRig {
  public:
   DoorRig() {
     doorkit::setLocalScreenHook(noScreen);  // a local session must not paint the test's terminal
@@ -45,12 +41,6 @@ class DoorRig {
     return text;
   }
 
-  platform::testing::FakeClock clock;
-  platform::testing::FakeProcess process;
-  platform::testing::RecordingFossil fossil;
-  platform::Console console{clock};
-  doorkit::Session session;
-  doorkit::Kit kit{session, console, fossil, clock, process};
   DoorSink doorSink{kit};
   LocalSink localSink{console};
   Door door{kit, console, doorSink, localSink};

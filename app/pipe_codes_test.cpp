@@ -8,6 +8,7 @@
 #include "app/door.h"
 #include "app/local_sink.h"
 #include "doorkit/kit.h"
+#include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_process.h"
@@ -72,7 +73,7 @@ int exitCodeOf(Action action) {
   return -1;  // did not end the run
 }
 
-class WritersTest : public ::testing::Test {
+class WritersTest : public ::testing::Test, protected doorkit::testing::KitRig {
  protected:
   std::string row(int y) const {
     std::string text;
@@ -81,12 +82,6 @@ class WritersTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
-  platform::testing::FakeClock clock;
-  platform::Console console{clock};
-  platform::testing::RecordingFossil fossil;
-  platform::testing::FakeProcess process;
-  doorkit::Session session;
-  doorkit::Kit kit{session, console, fossil, clock, process};
   RecordingSink doorSink;
   LocalSink localSink{console};
   Door door{kit, console, doorSink, localSink};

@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/local_sink.h"
-#include "app/door_sink.h"
-#include "doorkit/kit.h"
-#include "platform/console.h"
-#include "platform/testing/fake_clock.h"
+#include "app/door_rig.h"
 #include "platform/testing/fake_process.h"
-#include "platform/testing/recording_fossil.h"
 
 namespace walltag {
 namespace {
@@ -28,7 +23,7 @@ constexpr std::string_view kGoodConfig = "/bbs/auto.ans\r\nhead\r\nfoot\r\n65\r\
 
 // A program directory and a drop-file directory under one scratch directory,
 // and a door wired to a console whose transcript is the local screen's text.
-class StartupTest : public ::testing::Test {
+class StartupTest : public ::testing::Test, protected testing::DoorRig {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/wtsXXXXXX";
@@ -71,15 +66,6 @@ class StartupTest : public ::testing::Test {
   std::string programDir_;
   std::string dropDir_;
 
-  platform::testing::FakeClock clock;
-  platform::Console console{clock};
-  platform::testing::RecordingFossil fossil;
-  platform::testing::FakeProcess process;
-  doorkit::Session session;
-  doorkit::Kit kit{session, console, fossil, clock, process};
-  DoorSink doorSink{kit};
-  LocalSink localSink{console};
-  Door door{kit, console, doorSink, localSink};
 };
 
 TEST_F(StartupTest, WithoutADirectoryShowsUsage) {

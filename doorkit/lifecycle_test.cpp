@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "doorkit/status_line.h"
+#include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
 #include "platform/local_screen.h"
 #include "platform/testing/fake_clock.h"
@@ -59,7 +60,7 @@ class RowWatcher final : public platform::ConsoleHost {
 int localScreenShown = 0;
 int exitHookCalls = 0;
 
-class LifecycleTest : public ::testing::Test {
+class LifecycleTest : public ::testing::Test, protected testing::KitRig {
  protected:
   void SetUp() override {
     localScreenShown = 0;
@@ -86,12 +87,6 @@ class LifecycleTest : public ::testing::Test {
     return -1;
   }
 
-  platform::testing::FakeClock clock;
-  platform::Console console{clock};
-  platform::testing::RecordingFossil fossil;
-  platform::testing::FakeProcess process;
-  Session session;
-  Kit kit{session, console, fossil, clock, process};
   RowWatcher watcher;
 };
 

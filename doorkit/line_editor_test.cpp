@@ -123,12 +123,8 @@ TEST_F(LineEditorTest, ReturnsWhenTheCallerGoesOffline) {
 }
 
 TEST(LineEditorClosedTest, ClosedSessionReturnsPreTypedTextAndWritesNothing) {
-  platform::testing::FakeClock clock;
-  platform::Console console{clock};
-  platform::testing::RecordingFossil fossil;
-  platform::testing::FakeProcess process;
-  Session session;
-  Kit kit{session, console, fossil, clock, process};
+  testing::KitRig rig;
+  auto& [clock, console, fossil, process, session, kit] = rig;
   kitStartup(kit);
   console.pushKey('x');
   session.preTypedText = std::string_view("ready");

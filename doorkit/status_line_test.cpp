@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_process.h"
@@ -20,7 +21,7 @@ constexpr std::uint8_t kLabel = 0x19;
 constexpr std::uint8_t kUser = 0x1E;
 constexpr std::uint8_t kAliasColour = 0x1F;
 
-class StatusLineTest : public ::testing::Test {
+class StatusLineTest : public ::testing::Test, protected testing::KitRig {
  protected:
   StatusLineTest() {
     session.statusColours = kColourStatusColours;
@@ -60,12 +61,6 @@ class StatusLineTest : public ::testing::Test {
     }
   }
 
-  platform::testing::FakeClock clock;
-  platform::Console console{clock};
-  platform::testing::RecordingFossil fossil;
-  platform::testing::FakeProcess process;
-  Session session;
-  Kit kit{session, console, fossil, clock, process};
 };
 
 TEST_F(StatusLineTest, MainLineElementsColumnsAndColours) {

@@ -8,6 +8,7 @@
 #include "doorkit/kit.h"
 #include "doorkit/lifecycle.h"
 #include "doorkit/string_routines.h"
+#include "doorkit/testing/kit_rig.h"
 #include "fuzz/dos_lines.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_file.h"
@@ -28,12 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzz::ScratchDirectory scratch;
   scratch.write("door.sys", data, size);  // lower case: the lookup ignores case
 
-  platform::testing::FakeClock clock;
-  platform::Console console{clock};
-  platform::testing::RecordingFossil fossil;
-  platform::testing::FakeProcess process;
-  doorkit::Session session;
-  doorkit::Kit kit{session, console, fossil, clock, process};
+  doorkit::testing::KitRig rig;
+  auto& [clock, console, fossil, process, session, kit] = rig;
   doorkit::kitStartup(kit);
 
   doorkit::readDoorSys(session, scratch.path());

@@ -11,6 +11,7 @@
 #include "doorkit/kit.h"
 #include "doorkit/lifecycle.h"
 #include "doorkit/line_editor.h"
+#include "doorkit/testing/kit_rig.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
@@ -79,12 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t preTypedLength = static_cast<std::size_t>(data[1] >> 4) * 6;  // 0..90
   const std::int32_t timeLeft = 10 + (data[3] >> 1) * 30;
 
-  platform::testing::FakeClock clock;
-  platform::Console console{clock};
-  platform::testing::RecordingFossil fossil;
-  platform::testing::FakeProcess process;
-  doorkit::Session session;
-  doorkit::Kit kit{session, console, fossil, clock, process};
+  doorkit::testing::KitRig rig;
+  auto& [clock, console, fossil, process, session, kit] = rig;
   ScriptedKeys keys(data + kSettings, size - kSettings, clock, fossil);
   console.setHost(&keys);
   doorkit::kitStartup(kit);

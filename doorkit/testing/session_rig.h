@@ -9,12 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/kit.h"
 #include "doorkit/lifecycle.h"
+#include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
-#include "platform/testing/fake_process.h"
-#include "platform/testing/recording_fossil.h"
 
 namespace doorkit::testing {
 
@@ -84,7 +82,7 @@ inline void countCarrierLost(Kit&) { ++hookCounts.carrierLost; }
 inline void countInactivity(Kit&) { ++hookCounts.inactivity; }
 inline void countTimeLimit(Kit&) { ++hookCounts.timeLimit; }
 
-class SessionRig : public ::testing::Test {
+class SessionRig : public ::testing::Test, protected KitRig {
  protected:
   static constexpr std::uint8_t kStatusRow = 25;
 
@@ -120,12 +118,6 @@ class SessionRig : public ::testing::Test {
     return text;
   }
 
-  platform::testing::FakeClock clock;
-  platform::Console console{clock};
-  platform::testing::RecordingFossil fossil;
-  platform::testing::FakeProcess process;
-  Session session;
-  Kit kit{session, console, fossil, clock, process};
   ScriptedKeyboard keyboard{clock};
 };
 
