@@ -13,6 +13,7 @@
 
 #include "platform/process.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/screen_pty.h"
 
 namespace platform {
 namespace {
@@ -24,28 +25,14 @@ using ::testing::KilledBySignal;
 
 // Every case runs in a child process: what reaches stderr at exit is the point, and the
 // local screen's state lasts for the whole process.
-class LocalScreenTest : public ::testing::Test {
+class LocalScreenTest : public ::testing::Test, protected testing::ScreenPty {
  protected:
   static constexpr int kShown = 10;
   static constexpr int kNotShown = 20;
 
   void SetUp() override {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, &size), 0);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    ASSERT_TRUE(opened);
     ASSERT_EQ(tcgetattr(slave, &cooked), 0);
-  }
-  void TearDown() override {
-    ::close(slave);
-    ::close(master);
-  }
-  std::string drain() {
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-    return out;
   }
   void expectCooked() {
     struct termios now {};
@@ -64,9 +51,6 @@ class LocalScreenTest : public ::testing::Test {
       unsetenv("DOORKIT_LINE");
   }
 
-  int master = -1;
-  int slave = -1;
-  char name[256] = {};
   struct termios cooked {};
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/screen_pty.h"
 
 namespace platform {
 namespace {
@@ -21,25 +22,13 @@ using namespace std::chrono_literals;
 
 // A pty whose slave plays the sysop's terminal; the test types into the master and
 // reads back what ncurses drew.
-class NcursesHostTest : public ::testing::Test {
+class NcursesHostTest : public ::testing::Test, protected testing::ScreenPty {
  protected:
   void SetUp() override {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, &size), 0);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    ASSERT_TRUE(opened);
   }
   void TearDown() override {
     host.close();
-    ::close(slave);
-    ::close(master);
-  }
-  std::string drain() {
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-    return out;
   }
   void type(const std::string& bytes) { ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
   // Keys as the console hands them out, collected until `count` arrived or a second passed.
@@ -61,9 +50,6 @@ class NcursesHostTest : public ::testing::Test {
     return true;
   }
 
-  int master = -1;
-  int slave = -1;
-  char name[256] = {};
   testing::FakeClock clock;
   Console console{clock};
   NcursesHost host;
