@@ -220,7 +220,7 @@ TEST_F(DoorSysTest, AFailedOpenChangesNothingButTheErrorCode) {
 // Drop files as real BBSes wrote them, read in place through a link named DOOR.SYS.
 TEST_F(DoorSysTest, RealDropFiles) {
   const std::string source = WALLTAG_DROPFILES_DIR;
-  if (!fs::is_directory(source)) GTEST_SKIP() << "no drop files at " << source;
+  ASSERT_TRUE(fs::is_directory(source)) << "no drop files at " << source;
   struct Case {
     const char* file;
     std::int32_t port, baud, connect;
