@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct InterpretCase {
   std::string_view text;
   std::vector<std::string> events;
 };
+
+// ctest shows the case's name, not the struct's bytes.
+void PrintTo(const InterpretCase& c, std::ostream* os) { *os << c.name; }
 
 class InterpretTest : public ::testing::TestWithParam<InterpretCase> {};
 

@@ -9,7 +9,7 @@ class Process {
   [[noreturn]] virtual void exit(int code) = 0;
 };
 
-// The real one: runs the registered exit actions, then std::_Exit-free std::exit.
+// The real one: runs the registered exit actions once, then std::exit.
 class SystemProcess final : public Process {
  public:
   [[noreturn]] void exit(int code) override;
@@ -22,9 +22,6 @@ using ExitAction = void (*)();
 void onExit(ExitAction action);
 void runExitActions();
 
-}  // namespace platform
-
-namespace platform {
 // Under a file-size limit the kernel would kill the door mid-write; ignoring
 // SIGXFSZ turns that into a failed write, which the door reports as 101.
 void ignoreFileSizeSignal();
