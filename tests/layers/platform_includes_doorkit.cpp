@@ -1,0 +1,2 @@
+// Must not compile: the platform layer cannot see the kit above it.
+#include "doorkit/session.h"
