@@ -42,6 +42,15 @@ const std::string kPause = "...pause...";
 const std::string kDisplayBanner =
     "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
 
+// The installed header with the banner, and the footer, as an AN display file has them.
+const std::string kAnsiHead =
+    "\x1B[0;37;40m- \x1B[0;1;36;40mthe wall            \x1B[0;1;30;40mW\x1B[0;37;40ma\x1B[0;1;37;40mLLTAG 1.01 "
+    "\x1B[0;1;36;40m- \x1B[0;1;37;40mthe ultimate auto message\x1B[0;1;36;40m; \x1B[0;1;37;40mby the wayfar"
+    "\x1B[0;37;40me\x1B[0;1;30;40mr\x1B[0;37;40m\r\n\r\n";
+const std::string kAnsiFoot =
+    "\r\n\r\n\x1B[0;1;30;40m-\x1B[0;37;40m-\x1B[0;1;37;40m- \x1B[0;1;36;40mleave yours from the door menu "
+    "\x1B[0;1;37;40m-\x1B[0;37;40m-\x1B[0;1;30;40m-   ";
+
 std::optional<std::string> readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -163,7 +172,7 @@ class InstallE2eTest : public ::testing::Test {
 struct Dialect {
   std::string type;
   std::string templateFile;
-  std::string ownCode;  // the introducer only this dialect has, "" for RG
+  std::string ownCode;  // the introducer only this dialect has ("" for RG), or AN's CP437 line
   // The template's line A and its first line, as they look in the display file for
   // a message of one line.
   std::string lineABefore, lineAAfter;
@@ -175,6 +184,8 @@ const std::vector<Dialect>& dialects() {
       {"TG", "WALLTAG-TG.TPL", "`", "`1F ", "`07", "`17 "},
       {"RG", "WALLTAG-RG.TPL", "", "|17|15 ", "|16", "|17|07 "},
       {"IQ", "WALLTAG-IQ.TPL", "|B", "|B1|15 ", "|B0", "|B1|07 "},
+      // RG's codes in the template; the display file has them as ANSI.
+      {"AN", "WALLTAG-AN.TPL", "\xC4", "\x1B[0;1;37;44m ", "\x1B[0;1;37;40m", "\x1B[0;37;44m "},
   };
   return table;
 }
@@ -268,16 +279,19 @@ TEST_F(InstallE2eTest, SymlinkedDoorSavesAndRebuildsTheDisplayFileInEachDialect)
 
     const std::optional<std::string> display = run.readFile("automsg.ans");
     ASSERT_TRUE(display.has_value());
-    EXPECT_EQ(display->rfind(header + std::string(12, ' ') + kDisplayBanner + "\r\n\r\n", 0), 0u) << *display;
+    const bool ansi = d.type == "AN";
+    const std::string head = ansi ? kAnsiHead : header + std::string(12, ' ') + kDisplayBanner + "\r\n\r\n";
+    EXPECT_EQ(display->rfind(head, 0), 0u) << *display;
     const std::string padding(kWidth - message.size(), ' ');
     EXPECT_NE(display->find("\r\n" + d.lineABefore + message + padding + d.lineAAfter + "\r\n"), std::string::npos)
         << *display;
     EXPECT_EQ(display->find(d.lineBBefore), std::string::npos) << "the empty line B drops its template line";
-    EXPECT_NE(display->find("posted by |11" + caller.userName + std::string(25 - caller.userName.size(), ' ') +
-                            " |08on |03"),
+    const std::string name = caller.userName + std::string(25 - caller.userName.size(), ' ');
+    EXPECT_NE(display->find(ansi ? "posted by \x1B[0;1;36;40m" + name + " \x1B[0;1;30;40mon \x1B[0;36;40m"
+                                 : "posted by |11" + name + " |08on |03"),
               std::string::npos)
         << *display;
-    const std::string foot = "\r\n\r\n|08-|07-|15- |11leave yours from the door menu |15-|07-|08-   ";
+    const std::string foot = ansi ? kAnsiFoot : "\r\n\r\n|08-|07-|15- |11leave yours from the door menu |15-|07-|08-   ";
     EXPECT_TRUE(display->size() > foot.size() && display->compare(display->size() - foot.size(), foot.size(), foot) == 0)
         << "the footer ends the file:\n" << *display;
   }
