@@ -195,19 +195,40 @@ TEST_F(InstallE2eTest, InstallsTheDoorTheSamplesAndTheManPage) {
   ASSERT_EQ(stat(installed("bin/walltag").c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) != 0);
 
-  const std::optional<std::string> man = readWhole(installed("share/man/man1/walltag.1"));
-  ASSERT_TRUE(man.has_value());
-  EXPECT_EQ(man->rfind(".TH WALLTAG 1", 0), 0u);
+  ASSERT_EQ(stat(installed("bin/walltag-preview").c_str(), &info), 0);
+
+  // Man pages and the changelog are gzipped, as a Debian package has them.
+  const std::optional<std::string> gzip = findOnPath("gzip");
+  ASSERT_TRUE(gzip.has_value());
+  const auto gunzipped = [&](const std::string& relative) {
+    const std::string out = scratch_ + "/gunzipped";
+    EXPECT_EQ(runCommand({*gzip, "-dc", installed(relative)}, out), 0) << relative;
+    return readWhole(out).value_or("");
+  };
+  const std::string man = gunzipped("share/man/man1/walltag.1.gz");
+  EXPECT_EQ(man.rfind(".TH WALLTAG 1", 0), 0u);
   for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES"}) {
-    EXPECT_NE(man->find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+    EXPECT_NE(man.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
   }
   for (const char* variable : {"DOORKIT_LINE", "DOORKIT_CONSOLE"}) {
-    EXPECT_NE(man->find(variable), std::string::npos) << variable;
+    EXPECT_NE(man.find(variable), std::string::npos) << variable;
   }
+  const std::string previewMan = gunzipped("share/man/man1/walltag-preview.1.gz");
+  EXPECT_EQ(previewMan.rfind(".TH WALLTAG-PREVIEW 1", 0), 0u);
+  EXPECT_NE(previewMan.find("\\-\\-version"), std::string::npos);
+  EXPECT_EQ(gunzipped("share/doc/walltag/changelog.gz").rfind("walltag (" WALLTAG_VERSION ") ", 0), 0u);
+
+  const std::optional<std::string> copyright = readWhole(installed("share/doc/walltag/copyright"));
+  ASSERT_TRUE(copyright.has_value());
+  EXPECT_EQ(copyright->rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+  EXPECT_NE(copyright->find("License: GPL-2"), std::string::npos);
 
   const std::optional<std::string> config = readWhole(sample("WALLTAG.CFG"));
   ASSERT_TRUE(config.has_value());
   EXPECT_EQ(splitLines(*config).size(), 5u);
+  const std::optional<std::string> dropFile = readWhole(sample("examples/DOOR.SYS"));
+  ASSERT_TRUE(dropFile.has_value());
+  EXPECT_EQ(dropFile, readWhole(WALLTAG_SOURCE_DIR "/samples/DOOR.SYS")) << "the sample local call";
 }
 
 // Each sample template is written in its own dialect: a code of another BBS type would
