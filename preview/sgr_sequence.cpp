@@ -12,6 +12,7 @@ constexpr char kEscape = '\x1B';
 constexpr char kIntroducer = '[';
 constexpr char kSgrFinal = 'm';
 constexpr char kSeparator = ';';
+constexpr std::string_view kPrivateMarkers = "<=>?";  // "ESC[?25h" and the like are no SGR
 
 // ANSI colour order (1 red, 4 blue) to PC order (1 blue, 4 red).
 constexpr std::array<std::uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -80,7 +81,7 @@ std::optional<Sequence> applyControlSequence(std::string_view bytes, std::uint8_
   const Sequence ignored{end + 1, attribute};
   const std::string_view parameters = bytes.substr(2, parametersEnd - 2);
   if (bytes[end] != kSgrFinal || parametersEnd != end) return ignored;
-  if (!parameters.empty() && !(parameters[0] >= '0' && parameters[0] <= ';')) return ignored;  // private
+  if (!parameters.empty() && kPrivateMarkers.find(parameters[0]) != std::string_view::npos) return ignored;
 
   // An empty parameter, "ESC[m" included, is 0.
   int number = 0;
