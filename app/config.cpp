@@ -28,10 +28,10 @@ constexpr std::array<ProblemText, 3> kProblemTexts = {{
      "|12you did not enter a numeric auto-msg string length in the config file|07"},
     {ConfigProblem::kWidthOutOfRange, "|12the auto-msg string length has to be between 50 and 79|07"},
     {ConfigProblem::kBadBbsType,
-     "|12You didn't enter the corrent bbs type.  Choices are TG, RG, and IQ.|07"},
+     "|12You didn't enter the corrent bbs type.  Choices are TG, RG, IQ, and AN.|07"},
 }};
 
-constexpr std::array<std::string_view, 3> kBbsTypes = {"TG", "RG", "IQ"};
+constexpr std::array<std::string_view, 4> kBbsTypes = {"TG", "RG", "IQ", "AN"};
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

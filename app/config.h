@@ -18,7 +18,7 @@ struct Config {
   Str255 displayHeader;
   Str255 displayFooter;
   std::int32_t messageWidth = 0;  // 50..79 once read
-  ShortString<2> bbsType;         // "TG", "RG" or "IQ" once read
+  ShortString<2> bbsType;         // "TG", "RG", "IQ" or "AN" once read
 };
 
 // Cuts at the first ";", then drops trailing blanks (0x20 only).

@@ -1,5 +1,6 @@
 #include "app/display_file.h"
 
+#include "app/ansi_dialect.h"
 #include "app/message_store.h"
 #include "app/template_expansion.h"
 #include "app/visible_text.h"
@@ -55,6 +56,9 @@ std::string buildDisplayText(const Config& config, const std::vector<MessageReco
   text += kLineEnd;
   text += config.displayFooter.view();
   text += kFooterTail;
+  // AN is built as RG, cuts at 255 included, then its codes become ANSI as a whole, so
+  // a code split over a token and its text still counts as the RG host would see it.
+  if (config.bbsType.view() == kAnsiBbsType) return pipeCodesToAnsi(text);
   return text;
 }
 

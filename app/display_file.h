@@ -11,13 +11,13 @@
 
 namespace walltag {
 
-// Written raw after the display header, whatever the BBS type.
+// Written raw after the display header, whatever the BBS type (in AN its codes become ANSI too).
 inline constexpr std::string_view kDisplayBanner =
     "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
 
 // Head, the template expanded for each record (oldest first, lines padded to the
 // message width), then the foot: an empty line and the footer with three blanks,
-// no line end after it. Lines end with CR LF.
+// no line end after it. Lines end with CR LF. For AN the whole text is written in ANSI.
 std::string buildDisplayText(const Config& config, const std::vector<MessageRecord>& records,
                              const std::vector<platform::Str255>& templateLines);
 

@@ -126,5 +126,23 @@ TEST_F(DisplayFileTest, PadsInTheConfiguredDialect) {
   }
 }
 
+// AN pads and cuts as RG does, then writes every code, the banner's too, in ANSI.
+TEST_F(DisplayFileTest, AnIsRgWithItsCodesInAnsi) {
+  const std::vector<platform::Str255> lines = {platform::Str255("|17~MSGA~|16"),
+                                               platform::Str255("~MSGA~" + std::string(240, 'x'))};
+  const std::vector<MessageRecord> records = {message("|14ab", "", "")};
+  config_.messageWidth = 50;
+  config_.bbsType = std::string_view("AN");
+  config_.displayFooter = std::string_view("|13FOOT");
+  const std::string padded = "ab" + std::string(48, ' ');
+  EXPECT_EQ(buildDisplayText(config_, records, lines),
+            "HEAD            \x1B[0;1;30;40mW\x1B[0;37;40ma\x1B[0;1;37;40mLLTAG 1.01 \x1B[0;1;36;40m- "
+            "\x1B[0;1;37;40mthe ultimate auto message\x1B[0;1;36;40m; \x1B[0;1;37;40mby the wayfar"
+            "\x1B[0;37;40me\x1B[0;1;30;40mr\x1B[0;37;40m\r\n\r\n"
+            "\x1B[0;1;33;44m" + padded + "\x1B[0;1;33;40m\r\n"
+            "\x1B[0;1;33;40m" + padded + std::string(255 - 53, 'x') + "\r\n"
+            "\r\n\x1B[0;1;35;40mFOOT   ");
+}
+
 }  // namespace
 }  // namespace walltag

@@ -142,7 +142,7 @@ TEST_F(StartupTest, ConfigRefusalsShowTheirTextAndCreateNothing) {
        "you did not enter a numeric auto-msg string length in the config file"},
       {"/a\r\nh\r\nf\r\n49\r\nTG\r\n", "the auto-msg string length has to be between 50 and 79"},
       {"/a\r\nh\r\nf\r\n65\r\nWC\r\n",
-       "You didn't enter the corrent bbs type.  Choices are TG, RG, and IQ."},
+       "You didn't enter the corrent bbs type.  Choices are TG, RG, IQ, and AN."},
   };
   writeDropFile();
   for (const Case& c : cases) {

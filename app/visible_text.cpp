@@ -17,11 +17,13 @@ struct ColourCode {
 };
 
 // Each dialect's codes. TG: "|00".."|31" and "`" with two capital hex digits;
-// RG: "|00".."|23"; IQ: "|00".."|23" and "|B0".."|B7".
+// RG: "|00".."|23"; IQ: "|00".."|23" and "|B0".."|B7"; AN measures and translates
+// RG's codes (they become ANSI sequences in the file).
 constexpr ColourCode kCodes[] = {
     {"TG", '|', "012", kDigits},       {"TG", '|', "3", "01"},      {"TG", '`', kCapitalHex, kCapitalHex},
     {"RG", '|', "01", kDigits},        {"RG", '|', "2", "0123"},
     {"IQ", '|', "01", kDigits},        {"IQ", '|', "2", "0123"},    {"IQ", '|', "B", "01234567"},
+    {"AN", '|', "01", kDigits},        {"AN", '|', "2", "0123"},
 };
 
 bool isCode(std::string_view bbsType, char introducer, char first, char second) {

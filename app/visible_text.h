@@ -7,8 +7,8 @@
 
 namespace walltag {
 
-// The line without the colour codes of `bbsType` ("TG", "RG" or "IQ"); its
-// length is the visible width. An unknown type removes nothing.
+// The line without the colour codes of `bbsType` ("TG", "RG", "IQ", or "AN" with
+// RG's codes); its length is the visible width. An unknown type removes nothing.
 platform::Str255 visibleText(std::string_view line, std::string_view bbsType);
 
 // Whether an introducer and the two characters after it form one of `bbsType`'s codes.

@@ -8,9 +8,30 @@ set(WALLTAG_SAMPLES ${PROJECT_SOURCE_DIR}/samples)
 install(FILES ${WALLTAG_SAMPLES}/WALLTAG-DIST.CFG
         DESTINATION ${CMAKE_INSTALL_DATADIR}/walltag RENAME WALLTAG.CFG)
 install(FILES ${WALLTAG_SAMPLES}/WALLTAG-TG.TPL ${WALLTAG_SAMPLES}/WALLTAG-RG.TPL
-              ${WALLTAG_SAMPLES}/WALLTAG-IQ.TPL
+              ${WALLTAG_SAMPLES}/WALLTAG-IQ.TPL ${WALLTAG_SAMPLES}/WALLTAG-AN.TPL
         DESTINATION ${CMAKE_INSTALL_DATADIR}/walltag)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/walltag.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${WALLTAG_SAMPLES}/DOOR.SYS DESTINATION ${CMAKE_INSTALL_DATADIR}/walltag/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/SYSOP-GUIDE.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# Man pages and the changelog go in gzipped with -9n (no name, no time stamp), as
+# Debian wants them; man reads them so from any prefix.
+find_program(WALLTAG_GZIP gzip REQUIRED)
+set(WALLTAG_GZIP_DIR ${PROJECT_BINARY_DIR}/gzipped)
+set(walltag_gzipped)
+function(walltag_gzip source)
+  get_filename_component(name ${source} NAME)
+  set(output ${WALLTAG_GZIP_DIR}/${name}.gz)
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${WALLTAG_GZIP_DIR}/${name}
+                     COMMAND ${WALLTAG_GZIP} -9nf ${WALLTAG_GZIP_DIR}/${name}
+                     DEPENDS ${source} VERBATIM)
+  set(walltag_gzipped ${walltag_gzipped} ${output} PARENT_SCOPE)
+endfunction()
+
+walltag_gzip(${PROJECT_SOURCE_DIR}/docs/walltag.1)
+walltag_gzip(${PROJECT_SOURCE_DIR}/docs/walltag-preview.1)
+install(FILES ${WALLTAG_GZIP_DIR}/walltag.1.gz ${WALLTAG_GZIP_DIR}/walltag-preview.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
+add_custom_target(walltag_gzipped ALL DEPENDS ${walltag_gzipped})

@@ -1,5 +1,5 @@
 // Template lines, stored messages, header and footer of any bytes, measured and
-// expanded in all three BBS dialects.
+// expanded in all four BBS dialects; AN's file against RG's.
 //
 // Input: one byte of message width and record count, then pieces split at NUL:
 // header, footer, the record's six fields, and the template lines.
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ansi_dialect.h"
 #include "app/config.h"
 #include "app/display_file.h"
 #include "app/message_record.h"
@@ -22,7 +23,7 @@ namespace {
 
 using platform::Str255;
 
-constexpr std::array<std::string_view, 3> kDialects = {"TG", "RG", "IQ"};
+constexpr std::array<std::string_view, 4> kDialects = {"TG", "RG", "IQ", "AN"};
 constexpr std::size_t kFields = 6;
 
 std::vector<std::string> pieces(const std::uint8_t* data, std::size_t size) {
@@ -70,6 +71,40 @@ void checkExpansion(std::string_view line, const walltag::MessageRecord& record)
   }
 }
 
+// RG's codes removed as a host skips them: a bar that starts none is text.
+std::string withoutRgCodes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i + 2 < text.size() && walltag::isColourCode("RG", text[i], text[i + 1], text[i + 2]))
+      i += 2;
+    else
+      out.push_back(text[i]);
+  }
+  return out;
+}
+
+// Every ESC "[" ... "m" removed.
+std::string withoutSgr(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1B' && i + 1 < text.size() && text[i + 1] == '[') {
+      const std::size_t end = text.find('m', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// AN is RG with every code written as SGR: no code is left or made, no other byte changes.
+void checkAnsiAgainstRg(const std::string& ansi, const std::string& rg, bool inputHasEscape) {
+  FUZZ_CHECK(withoutRgCodes(ansi) == ansi);
+  if (!inputHasEscape) FUZZ_CHECK(withoutSgr(ansi) == withoutRgCodes(rg));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -106,6 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string text = walltag::buildDisplayText(config, records, templateLines);
+    if (dialect == walltag::kAnsiBbsType) {
+      config.bbsType = std::string_view("RG");
+      const bool escape = std::find(data, data + size, std::uint8_t{0x1B}) != data + size;
+      checkAnsiAgainstRg(text, walltag::buildDisplayText(config, records, templateLines), escape);
+      continue;
+    }
     std::string head(config.displayHeader.view());
     head += "            ";
     head += walltag::kDisplayBanner;

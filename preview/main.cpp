@@ -11,6 +11,7 @@
 #include "platform/file_lookup.h"
 #include "platform/text_file.h"
 #include "preview/ansi_output.h"
+#include "preview/config_search.h"
 #include "preview/options.h"
 #include "preview/png_output.h"
 #include "preview/render.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr std::string_view kName = "walltag-preview: ";
+constexpr std::string_view kVersion = "walltag-preview " WALLTAG_VERSION "\n";  // CMake's project() version
 
 void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 int fail(const std::string& text) {
@@ -33,7 +35,7 @@ bool configuredType(const std::string& path, std::string& type, std::string& err
     return false;
   }
   type = preview::knownBbsType(result.config.bbsType.view());
-  if (type.empty()) error = path + ": the BBS type (line 5) is not TG, RG or IQ; give --type";
+  if (type.empty()) error = path + ": the BBS type (line 5) is not TG, RG, IQ or AN; give --type";
   return !type.empty();
 }
 
@@ -68,6 +70,10 @@ bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes,
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const preview::ParsedOptions parsed = preview::parseOptions(arguments);
+  if (parsed.version) {
+    print(kVersion);
+    return std::fflush(stdout) == 0 ? preview::kExitShown : preview::kExitFailed;
+  }
   if (!parsed.options) {
     if (!parsed.error.empty()) print(std::string(kName) + parsed.error + "\n");
     print(preview::kUsage);
@@ -78,10 +84,16 @@ int main(int argc, char** argv) {
   std::string error;
   std::string type = options.bbsType;
   if (type.empty()) {
-    const std::string configPath =
-        options.configPath.empty()
-            ? platform::lookupPath(platform::programDirectory(argc > 0 ? argv[0] : ""), walltag::kConfigFile)
-            : options.configPath;
+    std::string configPath = options.configPath;
+    if (configPath.empty()) {
+      const auto directories =
+          preview::configDirectories(platform::programDirectory(argc > 0 ? argv[0] : ""), options.displayFile);
+      const auto found = preview::findConfig(directories);
+      if (!found)
+        return fail("no " + std::string(walltag::kConfigFile) + " in " + directories[0] + ", " + directories[1] +
+                    " or the current directory; give --type TG, RG, IQ or AN, or --config PATH");
+      configPath = *found;
+    }
     if (!configuredType(configPath, type, error)) return fail(error);
   }
 

@@ -5,16 +5,19 @@
 namespace preview {
 
 const std::string_view kUsage =
-    "usage: walltag-preview [--type TG|RG|IQ] [--config PATH] [--all] [--png FILE] DISPLAYFILE\n"
+    "usage: walltag-preview [--type TG|RG|IQ|AN] [--config PATH] [--all] [--png FILE] DISPLAYFILE\n"
+    "       walltag-preview --help | --version\n"
     "  shows a display file as the BBS shows it: ANSI on stdout, or a PNG picture\n"
-    "  --type    the BBS's colour-code dialect (default: line 5 of the configuration)\n"
-    "  --config  the configuration file (default: WALLTAG.CFG in the program directory)\n"
-    "  --all     every row of the file, not only the last 25 a caller's screen keeps\n"
-    "  --png     write a PNG picture of the screen to FILE instead\n";
+    "  --type     the BBS's colour-code dialect (default: line 5 of the configuration)\n"
+    "  --config   the configuration file (default: the first WALLTAG.CFG in the preview's\n"
+    "             own directory, the display file's directory, the current directory)\n"
+    "  --all      every row of the file, not only the last 25 a caller's screen keeps\n"
+    "  --png      write a PNG picture of the screen to FILE instead\n"
+    "  --version  the version\n";
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kBbsTypes = {"TG", "RG", "IQ"};
+constexpr std::array<std::string_view, 4> kBbsTypes = {"TG", "RG", "IQ", "AN"};
 
 // Options that take a value, and where the value goes.
 struct ValueOption {
@@ -44,6 +47,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") return {};
+    if (argument == "--version") return {std::nullopt, {}, true};
     if (argument == "--all") {
       options.wholeFile = true;
       continue;
@@ -65,7 +69,7 @@ ParsedOptions parseOptions(std::span<const std::string_view> arguments) {
   if (!haveFile) return {std::nullopt, "no display file given"};
   if (!options.bbsType.empty()) {
     const std::string type = knownBbsType(options.bbsType);
-    if (type.empty()) return {std::nullopt, "--type must be TG, RG or IQ, not " + options.bbsType};
+    if (type.empty()) return {std::nullopt, "--type must be TG, RG, IQ or AN, not " + options.bbsType};
     options.bbsType = type;
   }
   return {options, {}};

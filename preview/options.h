@@ -9,21 +9,22 @@ namespace preview {
 
 struct Options {
   std::string displayFile;
-  std::string bbsType;     // "TG", "RG" or "IQ" from --type; empty: the configuration's
-  std::string configPath;  // --config; empty: WALLTAG.CFG in the program directory
+  std::string bbsType;     // "TG", "RG", "IQ" or "AN" from --type; empty: the configuration's
+  std::string configPath;  // --config; empty: the first WALLTAG.CFG found (config_search.h)
   std::string pngPath;     // --png; empty: ANSI to stdout
   bool wholeFile = false;  // --all: every row, not only the last 25
 };
 
 struct ParsedOptions {
-  std::optional<Options> options;  // none for --help or an error
-  std::string error;               // empty for --help
+  std::optional<Options> options;  // none for --help, --version or an error
+  std::string error;               // empty for --help and --version
+  bool version = false;            // --version
 };
 
 // `arguments` without the program name.
 ParsedOptions parseOptions(std::span<const std::string_view> arguments);
 
-// "TG", "RG" or "IQ" for a type written in any case, else empty.
+// "TG", "RG", "IQ" or "AN" for a type written in any case, else empty.
 std::string knownBbsType(std::string_view type);
 
 extern const std::string_view kUsage;

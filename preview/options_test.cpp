@@ -19,7 +19,8 @@ TEST(OptionsTest, ArgumentsFillTheOptionsOrExplainTheMistake) {
       {"every option, the type in any case", {"--type", "iq", "--config", "/d/W.CFG", "--png", "s.png", "--all", "f"},
        {"f", "IQ", "/d/W.CFG", "s.png", true}, ""},
       {"options after the file", {"f", "--type", "RG"}, {"f", "RG", "", "", false}, ""},
-      {"an unknown type", {"--type", "WC", "f"}, {}, "--type must be TG, RG or IQ, not WC"},
+      {"the ANSI type", {"--type", "an", "f"}, {"f", "AN", "", "", false}, ""},
+      {"an unknown type", {"--type", "WC", "f"}, {}, "--type must be TG, RG, IQ or AN, not WC"},
       {"a value missing at the end", {"f", "--png"}, {}, "--png needs a value"},
       {"an empty value", {"--config", "", "f"}, {}, "--config needs a value"},
       {"no file", {"--all"}, {}, "no display file given"},
@@ -40,11 +41,14 @@ TEST(OptionsTest, ArgumentsFillTheOptionsOrExplainTheMistake) {
   }
 }
 
-TEST(OptionsTest, HelpIsNoError) {
-  const std::vector<std::string_view> arguments = {"--help"};
-  const ParsedOptions parsed = parseOptions(arguments);
-  EXPECT_FALSE(parsed.options);
-  EXPECT_EQ(parsed.error, "");
+TEST(OptionsTest, HelpAndVersionAreNoError) {
+  for (const bool version : {false, true}) {
+    const std::vector<std::string_view> arguments = {"f", version ? "--version" : "--help"};
+    const ParsedOptions parsed = parseOptions(arguments);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.version, version);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "app/ansi_dialect.h"
 #include "preview/colour_code.h"
+#include "preview/sgr_sequence.h"
 
 namespace preview {
 
@@ -12,12 +14,20 @@ constexpr char kEndOfFile = '\x1A';
 
 Screen renderDisplayFile(std::string_view bytes, std::string_view bbsType) {
   Screen screen;
+  // An AN host reads ANSI sequences and shows pipe codes as text.
+  const bool ansiHost = bbsType == walltag::kAnsiBbsType;
   std::size_t at = 0;
   while (at < bytes.size()) {
     const char c = bytes[at];
     if (c == kEndOfFile) break;
-    // A code needs its two characters after the introducer; otherwise it is text.
-    if (at + kCodeLength <= bytes.size()) {
+    if (ansiHost) {
+      if (auto sequence = applyControlSequence(bytes.substr(at), screen.attribute())) {
+        screen.setAttribute(sequence->attribute);
+        at += sequence->length;
+        continue;
+      }
+    } else if (at + kCodeLength <= bytes.size()) {
+      // A code needs its two characters after the introducer; otherwise it is text.
       if (auto next = applyColourCode(bbsType, bytes.substr(at, kCodeLength), screen.attribute())) {
         screen.setAttribute(*next);
         at += kCodeLength;

@@ -60,6 +60,19 @@ TEST(RenderTest, DialectCodesColourTheCellsAndOtherCodesStayText) {
        {{1, "|B8|b3", 7, 0, false}}},
       {"a code at the very end still counts", "IQ", "x|B4",
        {{1, "x", 7, 0, false}, {2, " ", 7, 0, false}}},
+      {"AN: pipe codes are text", "AN", "|14a|B3b", {{1, "|14a|B3b", 7, 0, false}}},
+      {"AN: bold is the bright half, set before or after the colour", "AN",
+       "\x1B[1;33ma\x1B[31;1mb\x1B[0;34mc\x1B[22md\x1B[94me",
+       {{1, "a", 14, 0, false}, {2, "b", 12, 0, false}, {3, "c", 1, 0, false}, {4, "d", 1, 0, false},
+        {5, "e", 9, 0, false}}},
+      {"AN: a colour keeps the other one and bold; 0 and an empty list reset", "AN",
+       "\x1B[44;1ma\x1B[32mb\x1B[0mc\x1B[45;5md\x1B[me\x1B[41;25;39mf\x1B[49mg",
+       {{1, "a", 15, 1, false}, {2, "b", 10, 1, false}, {3, "c", 7, 0, false}, {4, "d", 7, 5, true},
+        {5, "e", 7, 0, false}, {6, "f", 7, 4, false}, {7, "g", 7, 0, false}}},
+      {"AN: other sequences are consumed; unknown parameters change nothing", "AN",
+       "\x1B[2J\x1B[1;1H\x1B[?25h\x1B[31;7;38:5:1mx\x1B[31;7my",
+       {{1, "x", 7, 0, false}, {2, "y", 4, 0, false}}},
+      {"AN: an unfinished sequence is text", "AN", "\x1B[31", {{1, "\x1B[31", 7, 0, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

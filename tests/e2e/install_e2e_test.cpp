@@ -42,6 +42,15 @@ const std::string kPause = "...pause...";
 const std::string kDisplayBanner =
     "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
 
+// The installed header with the banner, and the footer, as an AN display file has them.
+const std::string kAnsiHead =
+    "\x1B[0;37;40m- \x1B[0;1;36;40mthe wall            \x1B[0;1;30;40mW\x1B[0;37;40ma\x1B[0;1;37;40mLLTAG 1.01 "
+    "\x1B[0;1;36;40m- \x1B[0;1;37;40mthe ultimate auto message\x1B[0;1;36;40m; \x1B[0;1;37;40mby the wayfar"
+    "\x1B[0;37;40me\x1B[0;1;30;40mr\x1B[0;37;40m\r\n\r\n";
+const std::string kAnsiFoot =
+    "\r\n\r\n\x1B[0;1;30;40m-\x1B[0;37;40m-\x1B[0;1;37;40m- \x1B[0;1;36;40mleave yours from the door menu "
+    "\x1B[0;1;37;40m-\x1B[0;37;40m-\x1B[0;1;30;40m-   ";
+
 std::optional<std::string> readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -163,7 +172,7 @@ class InstallE2eTest : public ::testing::Test {
 struct Dialect {
   std::string type;
   std::string templateFile;
-  std::string ownCode;  // the introducer only this dialect has, "" for RG
+  std::string ownCode;  // the introducer only this dialect has ("" for RG), or AN's CP437 line
   // The template's line A and its first line, as they look in the display file for
   // a message of one line.
   std::string lineABefore, lineAAfter;
@@ -175,6 +184,8 @@ const std::vector<Dialect>& dialects() {
       {"TG", "WALLTAG-TG.TPL", "`", "`1F ", "`07", "`17 "},
       {"RG", "WALLTAG-RG.TPL", "", "|17|15 ", "|16", "|17|07 "},
       {"IQ", "WALLTAG-IQ.TPL", "|B", "|B1|15 ", "|B0", "|B1|07 "},
+      // RG's codes in the template; the display file has them as ANSI.
+      {"AN", "WALLTAG-AN.TPL", "\xC4", "\x1B[0;1;37;44m ", "\x1B[0;1;37;40m", "\x1B[0;37;44m "},
   };
   return table;
 }
@@ -184,19 +195,40 @@ TEST_F(InstallE2eTest, InstallsTheDoorTheSamplesAndTheManPage) {
   ASSERT_EQ(stat(installed("bin/walltag").c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode) && (info.st_mode & S_IXUSR) != 0);
 
-  const std::optional<std::string> man = readWhole(installed("share/man/man1/walltag.1"));
-  ASSERT_TRUE(man.has_value());
-  EXPECT_EQ(man->rfind(".TH WALLTAG 1", 0), 0u);
+  ASSERT_EQ(stat(installed("bin/walltag-preview").c_str(), &info), 0);
+
+  // Man pages and the changelog are gzipped, as a Debian package has them.
+  const std::optional<std::string> gzip = findOnPath("gzip");
+  ASSERT_TRUE(gzip.has_value());
+  const auto gunzipped = [&](const std::string& relative) {
+    const std::string out = scratch_ + "/gunzipped";
+    EXPECT_EQ(runCommand({*gzip, "-dc", installed(relative)}, out), 0) << relative;
+    return readWhole(out).value_or("");
+  };
+  const std::string man = gunzipped("share/man/man1/walltag.1.gz");
+  EXPECT_EQ(man.rfind(".TH WALLTAG 1", 0), 0u);
   for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "ENVIRONMENT", "EXIT STATUS", "EXAMPLES"}) {
-    EXPECT_NE(man->find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
+    EXPECT_NE(man.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
   }
   for (const char* variable : {"DOORKIT_LINE", "DOORKIT_CONSOLE"}) {
-    EXPECT_NE(man->find(variable), std::string::npos) << variable;
+    EXPECT_NE(man.find(variable), std::string::npos) << variable;
   }
+  const std::string previewMan = gunzipped("share/man/man1/walltag-preview.1.gz");
+  EXPECT_EQ(previewMan.rfind(".TH WALLTAG-PREVIEW 1", 0), 0u);
+  EXPECT_NE(previewMan.find("\\-\\-version"), std::string::npos);
+  EXPECT_EQ(gunzipped("share/doc/walltag/changelog.gz").rfind("walltag (" WALLTAG_VERSION ") ", 0), 0u);
+
+  const std::optional<std::string> copyright = readWhole(installed("share/doc/walltag/copyright"));
+  ASSERT_TRUE(copyright.has_value());
+  EXPECT_EQ(copyright->rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+  EXPECT_NE(copyright->find("License: GPL-2"), std::string::npos);
 
   const std::optional<std::string> config = readWhole(sample("WALLTAG.CFG"));
   ASSERT_TRUE(config.has_value());
   EXPECT_EQ(splitLines(*config).size(), 5u);
+  const std::optional<std::string> dropFile = readWhole(sample("examples/DOOR.SYS"));
+  ASSERT_TRUE(dropFile.has_value());
+  EXPECT_EQ(dropFile, readWhole(WALLTAG_SOURCE_DIR "/samples/DOOR.SYS")) << "the sample local call";
 }
 
 // Each sample template is written in its own dialect: a code of another BBS type would
@@ -268,16 +300,19 @@ TEST_F(InstallE2eTest, SymlinkedDoorSavesAndRebuildsTheDisplayFileInEachDialect)
 
     const std::optional<std::string> display = run.readFile("automsg.ans");
     ASSERT_TRUE(display.has_value());
-    EXPECT_EQ(display->rfind(header + std::string(12, ' ') + kDisplayBanner + "\r\n\r\n", 0), 0u) << *display;
+    const bool ansi = d.type == "AN";
+    const std::string head = ansi ? kAnsiHead : header + std::string(12, ' ') + kDisplayBanner + "\r\n\r\n";
+    EXPECT_EQ(display->rfind(head, 0), 0u) << *display;
     const std::string padding(kWidth - message.size(), ' ');
     EXPECT_NE(display->find("\r\n" + d.lineABefore + message + padding + d.lineAAfter + "\r\n"), std::string::npos)
         << *display;
     EXPECT_EQ(display->find(d.lineBBefore), std::string::npos) << "the empty line B drops its template line";
-    EXPECT_NE(display->find("posted by |11" + caller.userName + std::string(25 - caller.userName.size(), ' ') +
-                            " |08on |03"),
+    const std::string name = caller.userName + std::string(25 - caller.userName.size(), ' ');
+    EXPECT_NE(display->find(ansi ? "posted by \x1B[0;1;36;40m" + name + " \x1B[0;1;30;40mon \x1B[0;36;40m"
+                                 : "posted by |11" + name + " |08on |03"),
               std::string::npos)
         << *display;
-    const std::string foot = "\r\n\r\n|08-|07-|15- |11leave yours from the door menu |15-|07-|08-   ";
+    const std::string foot = ansi ? kAnsiFoot : "\r\n\r\n|08-|07-|15- |11leave yours from the door menu |15-|07-|08-   ";
     EXPECT_TRUE(display->size() > foot.size() && display->compare(display->size() - foot.size(), foot.size(), foot) == 0)
         << "the footer ends the file:\n" << *display;
   }

@@ -31,17 +31,27 @@ struct Preview {
 };
 
 // Runs the preview from its own program directory (holding `config` as WALLTAG.CFG when
-// given); its standard output is the socket DoorRun reads.
+// given), in `workingDirectory` under it when one is named; its standard output is the
+// socket DoorRun reads.
 Preview runPreview(const std::vector<std::string>& arguments, const std::string& config = "",
-                   const std::vector<std::pair<std::string, std::string>>& files = {}) {
+                   const std::vector<std::pair<std::string, std::string>>& files = {},
+                   const std::string& workingDirectory = "") {
   DoorRun run(kPreviewBinary);
   if (!config.empty()) run.writeFile("WALLTAG.CFG", config);
-  for (const auto& [name, bytes] : files) run.writeFile(name, bytes);
+  for (const auto& [name, bytes] : files) {
+    const auto slash = name.rfind('/');
+    if (slash != std::string::npos) run.makeDirectory(name.substr(0, slash));
+    run.writeFile(name, bytes);
+  }
   std::vector<std::string> resolved;
   for (const std::string& argument : arguments)
     resolved.push_back(argument.rfind("@", 0) == 0 ? run.path(argument.substr(1)) : argument);
   DoorRun::Options options;
   options.console = false;
+  if (!workingDirectory.empty()) {
+    run.makeDirectory(workingDirectory);
+    options.workingDirectory = run.path(workingDirectory);
+  }
   Preview preview;
   if (!run.start(resolved, options) || !run.waitExit()) return preview;
   preview.exitCode = run.exitCode();
@@ -142,6 +152,102 @@ TEST(PreviewE2eTest, GeneratedDisplayFileIsShownCellByCellInEachDialect) {
   }
 }
 
+// The colour a terminal shows: bold makes a dim foreground bright, as on an ANSI BBS.
+int shownForeground(const VtermScreen& screen, int row, int column) {
+  const int pc = screen.foreground(row, column).pc;
+  return screen.bold(row, column) && pc >= 0 && pc < 8 ? pc + 8 : pc;
+}
+
+// The same template, message, header and footer written as RG and as AN look the same:
+// through the preview cell for cell, and the AN file straight on a terminal in colour.
+TEST(PreviewE2eTest, AnFileLooksExactlyAsTheSameRgFile) {
+  // Bright to dim, a background across a foreground change, codes back to back, codes
+  // that are text, a colour before a line end, CP437 blocks, the caller's own codes.
+  const std::vector<std::string> tpl = {
+      "|12\xDB|04\xDB|20|15 ~MSGA~|16", "|19|09bright|01dim|07 ||07 |24 |1|07x |B3`1F|21",
+      "|08by |14~NAME~|23|00 ~DATE~"};
+  const std::string typed = "x|17y|14z|16w|12";
+  std::string shown[2];
+  std::string anFile;
+  const char* types[2] = {"RG", "AN"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(types[i]);
+    DoorRun door;
+    const std::string display = generateDisplayFile(door, types[i], tpl, typed);
+    ASSERT_FALSE(display.empty());
+    EXPECT_EQ(display.find("|12") == std::string::npos, i == 1) << "AN writes its codes in ANSI";
+    if (i == 1) anFile = display;
+    const Preview preview = runPreview({door.path("automsg.ans")}, *door.readFile("WALLTAG.CFG"));
+    ASSERT_EQ(preview.exitCode, kExitShown) << preview.out;
+    shown[i] = preview.out;
+  }
+  VtermScreen rg(VtermScreen::Input::kUtf8, kShownRows);
+  VtermScreen an(VtermScreen::Input::kUtf8, kShownRows);
+  rg.feed(shown[0]);
+  an.feed(shown[1]);
+  ASSERT_EQ(rg.findRow("wall"), 1) << rg.dump();
+  ASSERT_EQ(rg.findColumn(3, "xy"), 4) << rg.dump();
+  VtermScreen terminal(VtermScreen::Input::kBytes, kShownRows);  // an ANSI host showing the file
+  terminal.feed(anFile);
+  for (int row = 1; row <= kShownRows; ++row) {
+    for (int column = 1; column <= VtermScreen::kColumns; ++column) {
+      SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column));
+      ASSERT_EQ(an.charAt(row, column), rg.charAt(row, column)) << an.dump() << rg.dump();
+      ASSERT_EQ(an.foreground(row, column).pc, rg.foreground(row, column).pc);
+      ASSERT_EQ(an.background(row, column).pc, rg.background(row, column).pc);
+      ASSERT_EQ(an.blink(row, column), rg.blink(row, column));
+      if (rg.charAt(row, column) < 0x80) {
+        ASSERT_EQ(terminal.charAt(row, column), rg.charAt(row, column)) << terminal.dump();
+      }
+      if (rg.charAt(row, column) == U' ' && rg.background(row, column).pc == 0) continue;  // unwritten
+      ASSERT_EQ(shownForeground(terminal, row, column), rg.foreground(row, column).pc) << terminal.dump();
+      ASSERT_EQ(terminal.background(row, column).pc, rg.background(row, column).pc);
+      ASSERT_FALSE(terminal.blink(row, column));
+    }
+  }
+}
+
+// Without --type or --config: the program directory, the display file's, the current one.
+TEST(PreviewE2eTest, FindsTheConfigurationBesideItselfTheFileOrInTheCurrentDirectory) {
+  // Shown as RG, AN and IQ: the dialect says which configuration was read.
+  const std::string bytes = "|B3x|14y";
+  const std::string asRg = "|B3x";
+  const std::string asAn = "|B3x|14y";
+  const std::string asIq = "\x1B[0;93;46my";  // yellow on the cyan of |B3
+  const auto config = [](const char* type) { return configText({"/bbs/automsg.ans", "h", "f", "65", type}); };
+  struct Case {
+    const char* name;
+    std::string programConfig;
+    bool besideFile;
+    bool inCurrent;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"the program directory first", config("RG"), true, true, asRg},
+      {"then the display file's directory", "", true, true, asAn},
+      {"then the current directory", "", false, true, asIq},
+      {"none: the error names --type", "", false, false, "give --type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::string, std::string>> files = {{"text/auto.ans", bytes}};
+    if (c.besideFile) files.emplace_back("text/walltag.cfg", config("AN"));  // any case
+    if (c.inCurrent) files.emplace_back("here/WALLTAG.CFG", config("IQ"));
+    const Preview preview = runPreview({"@text/auto.ans"}, c.programConfig, files, "here");
+    EXPECT_EQ(preview.exitCode, c.besideFile || c.inCurrent || !c.programConfig.empty() ? kExitShown : kExitFailed);
+    EXPECT_NE(preview.out.find(c.says), std::string::npos) << preview.out;
+    if (c.says == asRg) {
+      EXPECT_EQ(preview.out.find("|14"), std::string::npos) << preview.out;
+    }
+  }
+}
+
+TEST(PreviewE2eTest, VersionIsTheProjectVersion) {
+  const Preview preview = runPreview({"--version"});
+  EXPECT_EQ(preview.exitCode, kExitShown);
+  EXPECT_EQ(preview.out, std::string("walltag-preview ") + WALLTAG_VERSION + "\n");
+}
+
 TEST(PreviewE2eTest, ShowsTheLast25RowsOrWithAllTheWholeFile) {
   std::string bytes;
   for (int line = 1; line <= 30; ++line) bytes += "|1" + std::to_string(line % 6) + "line " + std::to_string(line) + "\r\n";
@@ -206,9 +312,8 @@ TEST(PreviewE2eTest, FailuresAreReportedOnStdoutWithTheirExitCode) {
   };
   const Case cases[] = {
       {"display file missing", {"@missing.ans"}, goodConfig, kExitFailed, "missing.ans"},
-      {"no configuration and no --type", {"@shown.ans"}, "", kExitFailed, "WALLTAG.CFG"},
       {"configured type unknown", {"@shown.ans"}, configText({"x", "h", "f", "65", "WC"}), kExitFailed,
-       "not TG, RG or IQ"},
+       "not TG, RG, IQ or AN; give --type"},
       {"a bad option", {"--colour", "@shown.ans"}, goodConfig, kExitUsage, "usage: walltag-preview"},
       {"PNG not writable", {"--png", "@no/such/dir/x.png", "@shown.ans"}, goodConfig, kExitFailed, "x.png"},
   };

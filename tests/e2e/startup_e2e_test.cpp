@@ -34,7 +34,7 @@ const std::vector<std::string> kUsage = {
 const std::string kNoDropFile = "Can't find the DOOR.SYS dropfile.  Make sure you entered the right path!";
 const std::string kNotNumeric = "you did not enter a numeric auto-msg string length in the config file";
 const std::string kOutOfRange = "the auto-msg string length has to be between 50 and 79";
-const std::string kBadBbsType = "You didn't enter the corrent bbs type.  Choices are TG, RG, and IQ.";
+const std::string kBadBbsType = "You didn't enter the corrent bbs type.  Choices are TG, RG, IQ, and AN.";
 
 // A standalone number in a line of text.
 bool hasNumber(const std::string& line, int number) {
