@@ -4,9 +4,11 @@
 #include "app/door_constants.h"
 #include "app/pause_prompt.h"
 #include "app/save_message.h"
-#include "doorkit/door_sys.h"
+#include "doorkit/caller_line.h"
+#include "doorkit/drop_file.h"
 #include "doorkit/lifecycle.h"
 #include "doorkit/terminal.h"
+#include "platform/line_choice.h"
 
 namespace walltag {
 
@@ -24,11 +26,15 @@ void refusePlainCaller(Door& door) {
 
 void runSession(Door& door) {
   doorkit::Kit& kit = door.kit;
-  doorkit::readDoorSys(kit.session, door.dropDirectory);
+  doorkit::readDropFile(kit.session, door.dropFile);
   if (kit.session.errorCode != doorkit::kErrNone) {
     localPipeWriteLine(door, "");
     localPipeWriteLine(door, "|12This is _not_ good; the fossil driver crashed.  Contact the author!");
     exitNow(door, kExitDropFile);
+  }
+  if (door.lineChoice != nullptr) {
+    const int descriptor = doorkit::chooseCallerLine(kit.session, *door.lineChoice);
+    if (descriptor != doorkit::kKeepLine) door.lineChoice->useDescriptor(descriptor);
   }
 
   doorkit::sessionOpenFromRecord(kit, kStatusRow);
