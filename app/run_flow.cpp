@@ -2,6 +2,7 @@
 
 #include "app/dialogue.h"
 #include "app/door_constants.h"
+#include "app/message_stamp.h"
 #include "app/pause_prompt.h"
 #include "app/save_message.h"
 #include "doorkit/caller_line.h"
@@ -42,8 +43,9 @@ void runSession(Door& door) {
   if (kit.session.emulation == doorkit::kPlain) refusePlainCaller(door);
 
   const Message message = runDialogue(door);
+  const auto name = stampedName(door.config.nameChoice, kit.session);
   const SaveRequest request{door.config,   message.lineA.view(), message.lineB.view(),
-                            message.lineC.view(), kit.session.userName.view(), message.stamp,
+                            message.lineC.view(), name.view(),    message.stamp,
                             door.dataPath, door.tempPath,        door.templatePath};
   if (const auto failure = saveMessage(request)) fatalFileError(door, *failure);
 
