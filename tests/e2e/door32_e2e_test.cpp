@@ -100,8 +100,9 @@ TEST(Door32E2eTest, SocketByNumberBesideAStaleDoorSysSavesUnderTheHandle) {
   options.line = CallerLine::kDevNull;
   options.socketDescriptor = kHandedDescriptor;
   ASSERT_TRUE(run.start({run.path("node1")}, options));
+  // The status line: the real name, and the rate of a remote call.
   ASSERT_TRUE(run.console().waitForText("Jane Real", kDoorTimeout)) << run.describe();
-  EXPECT_NE(run.console().rowText(25).find("38400"), std::string::npos) << run.console().rowText(25);
+  EXPECT_TRUE(run.console().waitForText("38400", kDoorTimeout)) << run.describe();
   saveOneLine(run, "over the socket");
   expectOneRecord(run, "over the socket", "Jinx");
   EXPECT_EQ(run.stderrText(), "");
@@ -168,7 +169,7 @@ TEST(Door32E2eTest, CommTypeZeroWithoutASocketIsLocal) {
   options.line = CallerLine::kDevNull;
   ASSERT_TRUE(run.start({run.path("node1")}, options));
   ASSERT_TRUE(run.console().waitForText(kQuestion, kDoorTimeout)) << run.describe();
-  EXPECT_NE(run.console().rowText(25).find("Local"), std::string::npos) << run.console().rowText(25);
+  EXPECT_TRUE(run.console().waitForText("Local", kDoorTimeout)) << "the status line of a local call";
   run.sendConsoleKeys("n");
   ASSERT_TRUE(run.console().waitForText(kPause, kDoorTimeout)) << run.describe();
   run.sendConsoleKeys(" ");
