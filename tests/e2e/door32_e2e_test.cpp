@@ -108,6 +108,22 @@ TEST(Door32E2eTest, SocketByNumberBesideAStaleDoorSysSavesUnderTheHandle) {
   EXPECT_EQ(run.stderrText(), "");
 }
 
+// Synchronet sends no signal on hang-up: the end of the socket is the only sign.
+TEST(Door32E2eTest, TheEndOfTheSocketByNumberEndsTheSession) {
+  DoorRun run;
+  writeFiles(run, Door32Sys{}, "");
+  DoorRun::Options options;
+  options.line = CallerLine::kDevNull;
+  options.socketDescriptor = kHandedDescriptor;
+  ASSERT_TRUE(run.start({run.path("node1")}, options));
+  ASSERT_TRUE(run.caller().waitForText(kQuestion, kDoorTimeout)) << run.describe();
+  run.hangUp();
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), kExitClosed) << run.describe();
+  EXPECT_TRUE(run.console().contains(kLostCarrier)) << run.describe();
+  EXPECT_EQ(run.readFile("WALLTAG.DAT"), "");
+}
+
 // ENiGMA's DOOR32.SYS says handle -1: the line is standard input and output. The argument
 // names the file itself, in lower case; REAL keeps the real name.
 TEST(Door32E2eTest, HandleMinusOneUsesStandardInputAndOutput) {
