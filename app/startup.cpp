@@ -15,7 +15,6 @@ namespace walltag {
 
 namespace {
 
-
 constexpr std::string_view kUsageMissing = "|12You didn't enter the DOOR.SYS directory; run it like this:|07";
 constexpr std::string_view kUsageForm = "|11WALLTAG <path to DOOR.SYS>|07";
 constexpr std::string_view kUsageExample = "|14WALLTAG C:\\TELE\\TEMP3\\|07";
