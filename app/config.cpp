@@ -15,7 +15,7 @@ constexpr char kComment = ';';
 constexpr char kBlank = ' ';
 constexpr std::int32_t kMinWidth = 50;
 constexpr std::int32_t kMaxWidth = 79;
-constexpr std::size_t kConfigLines = 5;
+constexpr std::size_t kConfigLines = 6;
 constexpr std::size_t kBbsTypeLength = 2;  // only the first two characters count
 
 struct ProblemText {
@@ -23,15 +23,28 @@ struct ProblemText {
   std::string_view text;
 };
 
-constexpr std::array<ProblemText, 3> kProblemTexts = {{
+constexpr std::array<ProblemText, 4> kProblemTexts = {{
     {ConfigProblem::kWidthNotNumeric,
      "|12you did not enter a numeric auto-msg string length in the config file|07"},
     {ConfigProblem::kWidthOutOfRange, "|12the auto-msg string length has to be between 50 and 79|07"},
     {ConfigProblem::kBadBbsType,
      "|12You didn't enter the corrent bbs type.  Choices are TG, RG, IQ, and AN.|07"},
+    {ConfigProblem::kBadNameChoice,
+     "|12You didn't enter a correct name choice on line 6.  Choices are ALIAS and REAL.|07"},
 }};
 
 constexpr std::array<std::string_view, 4> kBbsTypes = {"TG", "RG", "IQ", "AN"};
+
+struct NameChoiceWord {
+  std::string_view word;  // upper case
+  NameChoice choice;
+};
+// A typo must never publish real names, so nothing else is taken.
+constexpr std::array<NameChoiceWord, 3> kNameChoices = {{
+    {"", NameChoice::kReal},
+    {"REAL", NameChoice::kReal},
+    {"ALIAS", NameChoice::kAlias},
+}};
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -130,7 +143,18 @@ ConfigResult readConfig(const std::string& path) {
     result.problem = ConfigProblem::kWidthOutOfRange;
     return result;
   }
-  if (!knownBbsType(config.bbsType)) result.problem = ConfigProblem::kBadBbsType;
+  if (!knownBbsType(config.bbsType)) {
+    result.problem = ConfigProblem::kBadBbsType;
+    return result;
+  }
+  const Str255 nameWord = doorkit::upperCase(lines[5]);
+  for (const NameChoiceWord& entry : kNameChoices) {
+    if (nameWord == entry.word) {
+      config.nameChoice = entry.choice;
+      return result;
+    }
+  }
+  result.problem = ConfigProblem::kBadNameChoice;
   return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// WALLTAG.CFG: five lines taken by position, each cleaned of its comment and trailing blanks.
+// WALLTAG.CFG: five lines, and an optional sixth, taken by position, each cleaned of its
+// comment and trailing blanks.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,12 +14,16 @@ namespace walltag {
 using platform::ShortString;
 using platform::Str255;
 
+// Which name a saved message is stamped with (line 6).
+enum class NameChoice : std::uint8_t { kReal, kAlias };
+
 struct Config {
   Str255 displayPath;
   Str255 displayHeader;
   Str255 displayFooter;
   std::int32_t messageWidth = 0;  // 50..79 once read
   ShortString<2> bbsType;         // "TG", "RG", "IQ" or "AN" once read
+  NameChoice nameChoice = NameChoice::kReal;  // line 6: REAL, empty or missing; or ALIAS
 };
 
 // Cuts at the first ";", then drops trailing blanks (0x20 only).
@@ -26,7 +31,7 @@ Str255 cleanLine(std::string_view line);
 // A whole signed 32-bit number: decimal, or "$" and hex taken as a 32-bit pattern.
 std::optional<std::int32_t> parseWidth(std::string_view text);
 
-enum class ConfigProblem { kNone, kWidthNotNumeric, kWidthOutOfRange, kBadBbsType };
+enum class ConfigProblem { kNone, kWidthNotNumeric, kWidthOutOfRange, kBadBbsType, kBadNameChoice };
 
 struct ConfigResult {
   Config config;

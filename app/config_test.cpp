@@ -161,8 +161,10 @@ TEST_F(ReadConfigTest, ChecksWidthThenType) {
 
 TEST_F(ReadConfigTest, CleansTheTextLinesAndTakesLinesByPosition) {
   const ConfigResult result =
-      read("/bbs/text/auto.ans ; shown by the BBS\r\nWelcome  ; to the board\r\n    \r\n65\r\nTG\r\nextra\r\n");
+      read("/bbs/text/auto.ans ; shown by the BBS\r\nWelcome  ; to the board\r\n    \r\n65\r\nTG\r\n"
+           "alias ; handles\r\nextra\r\n");
   ASSERT_EQ(result.problem, ConfigProblem::kNone);
+  EXPECT_EQ(result.config.nameChoice, NameChoice::kAlias);
   EXPECT_EQ(result.config.displayPath.view(), "/bbs/text/auto.ans");
   EXPECT_EQ(result.config.displayHeader.view(), "Welcome");
   EXPECT_EQ(result.config.displayFooter.view(), "");
@@ -178,6 +180,39 @@ TEST_F(ReadConfigTest, LineEndsOfEveryKindReadAlike) {
     EXPECT_EQ(result.config.messageWidth, 72);
     EXPECT_EQ(result.config.bbsType.view(), "RG");
   }
+}
+
+// Line 6 is optional; only ALIAS, REAL or nothing is taken, so a typo never publishes real names.
+TEST_F(ReadConfigTest, NameChoiceOnLineSix) {
+  struct Case {
+    std::string_view tail;  // what follows line 5
+    ConfigProblem problem;
+    NameChoice choice;
+  };
+  const Case cases[] = {
+      {"", ConfigProblem::kNone, NameChoice::kReal},
+      {"\r\n", ConfigProblem::kNone, NameChoice::kReal},
+      {"REAL\r\n", ConfigProblem::kNone, NameChoice::kReal},
+      {"ALIAS\r\n", ConfigProblem::kNone, NameChoice::kAlias},
+      {"Alias  ; the handle\r\n", ConfigProblem::kNone, NameChoice::kAlias},
+      {"real", ConfigProblem::kNone, NameChoice::kReal},
+      {";comment only\r\n", ConfigProblem::kNone, NameChoice::kReal},
+      {"ALAIS\r\n", ConfigProblem::kBadNameChoice, NameChoice::kReal},
+      {" ALIAS\r\n", ConfigProblem::kBadNameChoice, NameChoice::kReal},
+      {"ALIAS\t\r\n", ConfigProblem::kBadNameChoice, NameChoice::kReal},
+      {"HANDLE\r\n", ConfigProblem::kBadNameChoice, NameChoice::kReal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("[" + std::string(c.tail) + "]");
+    const ConfigResult result = read("/a\r\nh\r\nf\r\n65\r\nTG\r\n" + std::string(c.tail));
+    EXPECT_EQ(result.problem, c.problem);
+    EXPECT_EQ(result.config.nameChoice, c.choice);
+  }
+  // Checked last: a bad BBS type is reported first.
+  EXPECT_EQ(read("/a\r\nh\r\nf\r\n65\r\nZZ\r\nALAIS\r\n").problem, ConfigProblem::kBadBbsType);
+  const std::string_view text = problemText(ConfigProblem::kBadNameChoice);
+  EXPECT_NE(text.find("ALIAS"), std::string_view::npos);
+  EXPECT_NE(text.find("REAL"), std::string_view::npos);
 }
 
 TEST_F(ReadConfigTest, ThreeLineFileHasNoNumericWidth) {

@@ -7,11 +7,13 @@
 
 #include "app/colour_sink.h"
 #include "app/config.h"
+#include "doorkit/drop_file.h"
 #include "doorkit/kit.h"
 #include "platform/dos_error.h"
 
 namespace platform {
 class Console;
+class LineChoice;
 }
 
 namespace walltag {
@@ -25,9 +27,12 @@ struct Door {
   platform::Console& console;
   ColourSink& doorSink;   // the caller and the local mirror, once the session is open
   ColourSink& localSink;  // the local console only
+  // Lets the drop file point the caller's line at a descriptor it names; none in tests.
+  platform::LineChoice* lineChoice = nullptr;
 
   // Set by runStartup() and left alone afterwards. Full paths, never cut to DOS lengths.
-  std::string dropDirectory;     // the DOOR.SYS directory as given, ending in "/"
+  std::string dropDirectory;     // the drop file's directory as given, ending in "/"
+  doorkit::DropFile dropFile;    // the DOOR.SYS or DOOR32.SYS that is read
   std::string programDirectory;  // ends in "/"
   std::string configPath;        // WALLTAG.CFG as found (any case)
   std::string dataPath;          // WALLTAG.DAT as found, or spelled so when still missing

@@ -10,6 +10,7 @@
 #include "doorkit/session.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/line_choice.h"
 #include "platform/line_driver.h"
 #include "platform/local_screen.h"
 #include "platform/process.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   static walltag::DoorSink doorSink(kit);
   static walltag::LocalSink localSink(console);
   static walltag::Door door(kit, console, doorSink, localSink);
+  static platform::SystemLineChoice lineChoice(line);
+  door.lineChoice = &lineChoice;
   walltag::runStartup(door, argc, argv);
   walltag::runSession(door);
 }

@@ -10,10 +10,28 @@ void appendTwoDigits(std::string& text, int value) {
   text += static_cast<char>('0' + v % 10);
 }
 
+constexpr char kBlank = ' ';
+constexpr unsigned char kLastControl = 0x1F;
+constexpr unsigned char kDelete = 0x7F;
+
 }  // namespace
 
+platform::ShortString<35> cleanName(std::string_view name) {
+  platform::ShortString<35> cleaned;  // cuts at 35, as the record's name does
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    cleaned.push_back(byte <= kLastControl || byte == kDelete ? kBlank : c);
+  }
+  return cleaned;
+}
+
+platform::ShortString<35> stampedName(NameChoice choice, const doorkit::Session& session) {
+  const bool handle = choice == NameChoice::kAlias && !session.dropFile.handle.empty();
+  return cleanName(handle ? session.dropFile.handle.view() : session.userName.view());
+}
+
 platform::ShortString<kNameWidth> stampName(std::string_view userName) {
-  std::string name(userName.substr(0, kNameWidth));
+  std::string name(cleanName(userName.substr(0, kNameWidth)).view());
   name.resize(kNameWidth, ' ');
   return platform::ShortString<kNameWidth>(name);
 }

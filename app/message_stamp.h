@@ -2,7 +2,9 @@
 // The stamp of a saved message: the caller's name, the date and the time.
 #include <string_view>
 
+#include "app/config.h"
 #include "app/message_record.h"
+#include "doorkit/session.h"
 #include "platform/clock.h"
 #include "platform/short_string.h"
 
@@ -10,7 +12,13 @@ namespace walltag {
 
 inline constexpr std::size_t kNameWidth = 25;
 
-// Cut or padded with blanks to exactly 25 characters.
+// Every control byte (00h-1Fh, 7Fh) as a blank: the name is shown to every later caller,
+// and an escape sequence in it would reach their terminals. Colour codes stay.
+platform::ShortString<35> cleanName(std::string_view name);
+// The caller's name as stamped, before the cut to 25: under ALIAS the handle (the real
+// name when the handle is empty), else the real name; cleaned.
+platform::ShortString<35> stampedName(NameChoice choice, const doorkit::Session& session);
+// Cleaned, then cut or padded with blanks to exactly 25 characters.
 platform::ShortString<kNameWidth> stampName(std::string_view userName);
 // "MM/DD/YY": the last two digits of the year.
 platform::ShortString<8> stampDate(const platform::LocalTime& when);

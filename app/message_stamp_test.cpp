@@ -58,6 +58,26 @@ TEST(MessageStamp, NameIsExactlyTwentyFiveCharacters) {
   }
 }
 
+// A name is replayed to every later caller: no byte of it may drive their terminal.
+TEST(MessageStamp, ControlBytesInTheNameBecomeBlanksAndColourCodesStay) {
+  const std::string hostile = "Evil\x1b[2J\x1b]0;x\x07\x7f|14Z";
+  EXPECT_EQ(cleanName(hostile).view(), "Evil [2J ]0;x  |14Z");
+  EXPECT_EQ(cleanName(std::string("\0\x01\x1f \x20\x7e\x80\xff", 8)).view(), "     ~\x80\xff");
+  EXPECT_EQ(stampName(hostile).view(), "Evil [2J ]0;x  |14Z      ");
+  const MessageRecord record = makeRecord("a", "", "", hostile, at(1999, 8, 20, 18, 45));
+  EXPECT_EQ(record.name.view(), "Evil [2J ]0;x  |14Z      ");
+}
+
+TEST(MessageStamp, TheNameAsStampedFollowsLineSix) {
+  doorkit::Session session;
+  session.userName.assign("Jane Real");
+  session.dropFile.handle.assign("Jinx\x1b");
+  EXPECT_EQ(stampedName(NameChoice::kReal, session).view(), "Jane Real");
+  EXPECT_EQ(stampedName(NameChoice::kAlias, session).view(), "Jinx ");
+  session.dropFile.handle.assign("");
+  EXPECT_EQ(stampedName(NameChoice::kAlias, session).view(), "Jane Real");  // no handle: the real name
+}
+
 TEST(MessageStamp, RecordKeepsLinesAsTyped) {
   const MessageRecord record = makeRecord("|14one ", "", "three", "Bob", at(1999, 8, 20, 18, 45));
   EXPECT_EQ(record.lineA.view(), "|14one ");

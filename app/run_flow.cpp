@@ -2,11 +2,14 @@
 
 #include "app/dialogue.h"
 #include "app/door_constants.h"
+#include "app/message_stamp.h"
 #include "app/pause_prompt.h"
 #include "app/save_message.h"
-#include "doorkit/door_sys.h"
+#include "doorkit/caller_line.h"
+#include "doorkit/drop_file.h"
 #include "doorkit/lifecycle.h"
 #include "doorkit/terminal.h"
+#include "platform/line_choice.h"
 
 namespace walltag {
 
@@ -24,11 +27,15 @@ void refusePlainCaller(Door& door) {
 
 void runSession(Door& door) {
   doorkit::Kit& kit = door.kit;
-  doorkit::readDoorSys(kit.session, door.dropDirectory);
+  doorkit::readDropFile(kit.session, door.dropFile);
   if (kit.session.errorCode != doorkit::kErrNone) {
     localPipeWriteLine(door, "");
     localPipeWriteLine(door, "|12This is _not_ good; the fossil driver crashed.  Contact the author!");
     exitNow(door, kExitDropFile);
+  }
+  if (door.lineChoice != nullptr) {
+    const int descriptor = doorkit::chooseCallerLine(kit.session, *door.lineChoice);
+    if (descriptor != doorkit::kKeepLine) door.lineChoice->useDescriptor(descriptor);
   }
 
   doorkit::sessionOpenFromRecord(kit, kStatusRow);
@@ -36,8 +43,9 @@ void runSession(Door& door) {
   if (kit.session.emulation == doorkit::kPlain) refusePlainCaller(door);
 
   const Message message = runDialogue(door);
+  const auto name = stampedName(door.config.nameChoice, kit.session);
   const SaveRequest request{door.config,   message.lineA.view(), message.lineB.view(),
-                            message.lineC.view(), kit.session.userName.view(), message.stamp,
+                            message.lineC.view(), name.view(),    message.stamp,
                             door.dataPath, door.tempPath,        door.templatePath};
   if (const auto failure = saveMessage(request)) fatalFileError(door, *failure);
 

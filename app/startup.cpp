@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,13 +9,11 @@
 #include "platform/console.h"
 #include "platform/empty_file.h"
 #include "platform/file_lookup.h"
+#include "platform/path_split.h"
 
 namespace walltag {
 
 namespace {
-
-constexpr char kSeparator = '/';
-constexpr std::string_view kDropFileName = "door.sys";
 
 constexpr std::string_view kUsageMissing = "|12You didn't enter the DOOR.SYS directory; run it like this:|07";
 constexpr std::string_view kUsageForm = "|11WALLTAG <path to DOOR.SYS>|07";
@@ -80,9 +79,11 @@ void runStartup(Door& door, int argc, const char* const* argv) {
   // An empty argument names no directory; it would otherwise mean the root.
   if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') showUsage(door);
 
-  door.dropDirectory = argv[1];
-  if (door.dropDirectory.back() != kSeparator) door.dropDirectory += kSeparator;
-  if (!platform::findEntry(door.dropDirectory, kDropFileName)) refuse(door, kNoDropFile);
+  // The argument names the drop file itself or its directory.
+  const std::optional<doorkit::DropFile> dropFile = doorkit::findDropFile(argv[1]);
+  if (!dropFile) refuse(door, kNoDropFile);
+  door.dropFile = *dropFile;
+  door.dropDirectory = platform::splitPath(dropFile->path).directory;
 
   formPaths(door, argv[0]);
   showReadingConfig(door);

@@ -114,8 +114,10 @@ TEST_F(StartupTest, DoorSysIsFoundWithOrWithoutTrailingSlashAndInAnyForm) {
 }
 
 TEST_F(StartupTest, BackslashInTheArgumentIsLeftAlone) {
+  // "C:\BBS\" is one name on Linux, and no directory here.
   EXPECT_EQ(run({"C:\\BBS\\"}), 255);
-  EXPECT_EQ(door.dropDirectory, "C:\\BBS\\/");
+  EXPECT_NE(transcript().find("Can't find the DOOR.SYS dropfile"), std::string::npos);
+  EXPECT_TRUE(door.dropFile.path.empty());
 }
 
 TEST_F(StartupTest, MissingConfigIsFatalErrorTwo) {

@@ -11,7 +11,7 @@ namespace doorkit {
 namespace {
 
 constexpr std::string_view kFileName = "DOOR.SYS";
-constexpr int kLinesRead = 31;  // the original form; later lines are the BBS's extras
+constexpr int kLinesRead = 36;  // the original 31, and the handle on line 36
 
 // Blanks inside a figure ("38 400") are dropped before it is converted.
 std::int32_t number(const platform::Str255& line) { return textToNumber(removeBlanks(line)); }
@@ -30,15 +30,20 @@ std::int32_t portFromLine(const platform::Str255& line) {
 }  // namespace
 
 void readDoorSys(Session& session, const std::string& directory) {
+  readDoorSysFile(session, platform::lookupPath(directory, kFileName));
+}
+
+void readDoorSysFile(Session& session, const std::string& path) {
   // Linux has no deny-write sharing mode; the reader opens read-only.
   platform::TextReader reader;
-  if (reader.open(platform::lookupPath(directory, kFileName))) {
+  if (reader.open(path)) {
     session.errorCode = kErrDropFile;
     return;
   }
 
   // Loaded into a copy, so that nothing half-read ever reaches the record.
   Session loaded = session;
+  loaded.dropFile = DropFileFacts{};
   for (int lineNumber = 1; lineNumber <= kLinesRead; ++lineNumber) {
     const platform::Str255 line = reader.readLine();
     switch (lineNumber) {
@@ -64,8 +69,14 @@ void readDoorSys(Session& session, const std::string& directory) {
       case 26: loaded.userRecordNumber = number(line); break;
       case 28: loaded.totalUploads = number(line); break;
       case 29: loaded.totalDownloads = number(line); break;
+      case 36: loaded.dropFile.handle = line.view(); break;
       default: break;  // parity, password, minutes left and the rest are not used
     }
+  }
+  // A read error is no short file: empty lines would make it a local call.
+  if (reader.error()) {
+    session.errorCode = kErrDropFile;
+    return;
   }
   if (loaded.portNumber == 0) loaded.baudRate = 0;  // COM0: is a local call at any rate
   reader.close();

@@ -1,6 +1,7 @@
 #include "doorkit/door_sys.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -166,6 +167,16 @@ TEST_F(DoorSysTest, LineEndsAndFileNameCase) {
   }
 }
 
+TEST_F(DoorSysTest, TheHandleComesFromLine36) {
+  std::vector<std::string> lines = baseLines();
+  lines.insert(lines.end(), {"", "", "", "", "Johnny|14D"});
+  put(join(lines, "\r\n"));
+  read();
+  EXPECT_EQ(session_.dropFile.handle.str(), "Johnny|14D");
+  EXPECT_EQ(session_.userName.str(), "John Doe");
+  EXPECT_EQ(session_.alias.str(), "John Doe");
+}
+
 TEST_F(DoorSysTest, SecondsLeftAreNotCappedByTheReader) {
   std::vector<std::string> lines = baseLines();
   lines[17] = "1965406";
@@ -198,8 +209,18 @@ TEST_F(DoorSysTest, AFailedOpenChangesNothingButTheErrorCode) {
       {"no file", ""},
       {"a missing directory", "nowhere/"},
       {"DOOR.SYS is a directory", "dir/"},
+      {"DOOR.SYS is a FIFO: no wait for a writer", "fifo/"},
+      {"DOOR.SYS is a link to /dev/zero", "zero/"},
+      // Reading the process's own memory from address 0 fails with EIO.
+      {"a read error after the open", "eio/"},
   };
   fs::create_directories(dir_ + "dir/DOOR.SYS");
+  fs::create_directories(dir_ + "fifo");
+  ASSERT_EQ(::mkfifo((dir_ + "fifo/DOOR.SYS").c_str(), 0600), 0);
+  fs::create_directories(dir_ + "zero");
+  fs::create_symlink("/dev/zero", dir_ + "zero/DOOR.SYS");
+  fs::create_directories(dir_ + "eio");
+  fs::create_symlink("/proc/self/mem", dir_ + "eio/DOOR.SYS");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     session_ = startValues();
@@ -229,16 +250,17 @@ TEST_F(DoorSysTest, RealDropFiles) {
     std::int32_t security, timesOn, timeLeft;
     std::uint8_t pageLength;
     std::int32_t record, uploads, downloads;
+    std::string handle;  // line 36; a 31-line file has none
   };
   const Case cases[] = {
       {"dos-era-31line_slatteryjim-roo.DOOR.SYS", 4, 19200, 19200, 1, "Frank Boyd", "Lsiefj", "",
-       "08-13-95", 9, 1, 59880, 19, 1, 0, 0},
+       "08-13-95", 9, 1, 59880, 19, 1, 0, 0, ""},
       {"dos-era_castellotti-cycon-odyssey.DOOR.SYS", 0, 0, 0, 2, "CORPORAL CLEGG", "Media, PA",
-       "215 566-4648", "11/23/94", 255, 2060, 1965406, 23, 1, 22, 4},
+       "215 566-4648", "11/23/94", 255, 2060, 1965406, 23, 1, 22, 4, "Corporal Clegg"},
       {"mystic-win_dextercf-demoscene.DOOR.SYS", 1, 38400, 38400, 1, "Dexter Cellfish",
-       "Hokksund", "", "03/19/26", 255, 150, 59940, 24, 1, 6, 0},
+       "Hokksund", "", "03/19/26", 255, 150, 59940, 24, 1, 6, 0, "dexter"},
       {"unknown-bbs_stevet11-space-ace.DOOR.SYS", 0, 0, 38400, 1, "BEAN ZILLA", "BBS Archives",
-       "805-493-8318", "01-01-71", 99, 2630, 27120, 25, 43, 80, 203},
+       "805-493-8318", "01-01-71", 99, 2630, 27120, 25, 43, 80, 203, "Sysop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -264,6 +286,9 @@ TEST_F(DoorSysTest, RealDropFiles) {
     EXPECT_EQ(session_.userRecordNumber, c.record);
     EXPECT_EQ(session_.totalUploads, c.uploads);
     EXPECT_EQ(session_.totalDownloads, c.downloads);
+    EXPECT_EQ(session_.dropFile.handle.str(), c.handle);
+    EXPECT_EQ(session_.dropFile.kind, DropFileKind::kDoorSys);
+    EXPECT_EQ(session_.dropFile.commType, kNoCommValue);
   }
 }
 

@@ -51,6 +51,17 @@ inline constexpr std::array<std::uint8_t, kStatusColourCount> kColourStatusColou
     0x1B, 0x19, 0x1B, 0x1C, 0x1B, 0x9A, 0x19, 0x1E, 0x1F, 0x19, 0x19, 0x19, 0x1B};
 inline constexpr std::uint8_t kMonochromeStatusColour = 0x70;
 
+// What the drop file said about the call beyond the record's own fields: which file it
+// was, how the BBS passes the line (DOOR32.SYS lines 1 and 2) and the caller's handle.
+enum class DropFileKind : std::uint8_t { kDoorSys, kDoor32Sys };
+inline constexpr std::int32_t kNoCommValue = -1;  // DOOR.SYS names neither
+struct DropFileFacts {
+  DropFileKind kind = DropFileKind::kDoorSys;
+  std::int32_t commType = kNoCommValue;    // 0 local, 1 serial, 2 telnet
+  std::int32_t commHandle = kNoCommValue;  // the socket or comm handle; -1 passes none
+  ShortString<35> handle;                  // DOOR.SYS line 36, DOOR32.SYS line 7; may be empty
+};
+
 struct Session {
   HookTable hooks;
   ShortString<35> userName;
@@ -120,6 +131,7 @@ struct Session {
   std::array<std::uint8_t, 256> remoteRing{};
   std::uint8_t localHead = 0, localTail = 0;  // 8-bit: advancing past 255 wraps
   std::uint8_t remoteHead = 0, remoteTail = 0;
+  DropFileFacts dropFile;  // Linux addition, filled by the drop-file readers
 };
 
 }  // namespace doorkit

@@ -1,5 +1,6 @@
 // WALLTAG.CFG of any bytes: each value is the cleaned line the text-file rules
-// give, the width is the number its text spells, and the verdict fits them.
+// give, the width is the number its text spells, the name choice is one of three
+// words, and the verdict fits them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const walltag::ConfigResult result = walltag::readConfig(path);
   FUZZ_CHECK(!result.fileError);
 
-  const auto lines = fuzz::dosLines(data, size, 5);
+  const auto lines = fuzz::dosLines(data, size, 6);
   const walltag::Config& config = result.config;
   FUZZ_CHECK(config.displayPath == cleaned(lines[0]));
   FUZZ_CHECK(config.displayHeader == cleaned(lines[1]));
@@ -72,11 +73,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool widthInRange = config.messageWidth >= 50 && config.messageWidth <= 79;
   const bool knownType = type == "TG" || type == "RG" || type == "IQ";
+  std::string name = cleaned(lines[5]);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const bool knownName = name.empty() || name == "REAL" || name == "ALIAS";
   switch (result.problem) {
-    case walltag::ConfigProblem::kNone: FUZZ_CHECK(widthInRange && knownType); break;
+    case walltag::ConfigProblem::kNone:
+      FUZZ_CHECK(widthInRange && knownType && knownName);
+      FUZZ_CHECK((config.nameChoice == walltag::NameChoice::kAlias) == (name == "ALIAS"));
+      break;
     case walltag::ConfigProblem::kWidthNotNumeric: break;
     case walltag::ConfigProblem::kWidthOutOfRange: FUZZ_CHECK(!widthInRange); break;
     case walltag::ConfigProblem::kBadBbsType: FUZZ_CHECK(widthInRange && !knownType); break;
+    case walltag::ConfigProblem::kBadNameChoice: FUZZ_CHECK(widthInRange && knownType && !knownName); break;
   }
   FUZZ_CHECK(result.problem == walltag::ConfigProblem::kNone || !walltag::problemText(result.problem).empty());
   return 0;

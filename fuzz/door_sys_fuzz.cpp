@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kLinesRead = 31;
+constexpr std::size_t kLinesRead = 36;  // the original 31 and the handle
 
 std::string cut(const std::string& text, std::size_t length) { return text.substr(0, length); }
 
@@ -49,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(session.lastCallDate == cut(lines[16], 8));
   const bool graphics = doorkit::upperCase(lines[19]) == std::string_view("GR");
   FUZZ_CHECK(session.emulation == (graphics ? doorkit::kAnsi : doorkit::kPlain));
+  FUZZ_CHECK(session.dropFile.handle == cut(lines[35], 35));
   return 0;
 }

@@ -6,22 +6,15 @@
 
 #include <cerrno>
 
+#include "platform/read_open.h"
+
 namespace platform {
 
 std::optional<FileError> ByteReader::open(const std::string& path) {
   close();
   path_ = path;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FileError::fromErrno(errno, FileOp::kOpen, path);
-  // Linux opens a directory read-only without complaint; DOS refuses it.
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return FileError::fromErrno(EISDIR, FileOp::kOpen, path);
-  }
+  int fd = -1;
+  if (auto error = openForReading(path, fd)) return error;
   fd_ = fd;
   return std::nullopt;
 }

@@ -171,6 +171,19 @@ void LineDriver::holdTerminal() {
   registerExitActions();
 }
 
+void LineDriver::chooseDescriptor(int fd) {
+  if (open_ || fd < 0) return;
+  if (rawSet_) {
+    restoreTerminal();
+    unregisterLine(this);
+    readFd_ = -1;
+  }
+  kind_ = Kind::kDescriptor;
+  settingFd_ = fd;
+  std::snprintf(identification_.data(), identification_.size(), "Linux line driver on fd:%d", fd);
+  holdTerminal();
+}
+
 void LineDriver::registerExitActions() {
   if (exitActionsRegistered) return;
   exitActionsRegistered = true;

@@ -43,6 +43,9 @@ class LineDriver final : public Fossil {
   // Switches ISIG and ECHO off now; initialize() makes the line raw from the same saved
   // settings, and every way out puts those back.
   void holdTerminal();
+  // Before initialize: the line becomes descriptor `fd`, as "fd:N" makes it, for a drop
+  // file that names the caller's socket. A terminal held for the old setting is put back.
+  void chooseDescriptor(int fd);
 
   // The read descriptor while the line is open and has carrier, else -1, so an
   // idle wait does not spin on a line at its end.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/read_open.h"
+
 namespace platform {
 namespace {
 
@@ -28,20 +30,9 @@ std::optional<FileError> TextReader::open(const std::string& path) {
   fill_ = pos_ = 0;
   ended_ = false;
   error_.reset();
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error_ = FileError::fromErrno(errno, FileOp::kOpen, path);
-    ended_ = true;
-    return error_;
-  }
-  // Linux opens a directory read-only without complaint; DOS refuses it.
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    error_ = FileError::fromErrno(EISDIR, FileOp::kOpen, path);
+  int fd = -1;
+  if (auto error = openForReading(path, fd)) {
+    error_ = std::move(error);
     ended_ = true;
     return error_;
   }

@@ -1,11 +1,14 @@
 // Broken files, run for real: a DOOR.SYS of noise, of one huge line or of nothing, a
-// configuration with CR-only line ends, a template with a 10,000-character line and a
-// message file of a length that is no whole number of records. Each run must give the
+// configuration with CR-only line ends, a template with a 10,000-character line, a
+// message file of a length that is no whole number of records, and FIFOs, devices and
+// read errors in place of the door's files. Each run must give the
 // behaviour the door defines for it, never a crash.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
@@ -203,6 +206,57 @@ TEST_F(BrokenFilesE2eTest, MessageFileOfRandomLengthIsTakenAsWholeRecordsAndLeft
     EXPECT_EQ(display.rfind(kHeader + std::string(12, ' ') + kDisplayBanner + "\r\n\r\n", 0), 0u) << display;
     EXPECT_EQ(countOf(display, "\r\n|08----\r\n"), c.stampLines) << "one template run per record";
     EXPECT_TRUE(display.ends_with("\r\n" + kFooter + "   "));
+  });
+}
+
+// A FIFO or a device in a file's place never hangs the door: each is refused as a file that
+// cannot be opened, and a drop file that cannot be read (EIO too) ends with 254.
+TEST_F(BrokenFilesE2eTest, SpecialFilesInPlaceOfTheDoorFilesEndWithoutWaiting) {
+  enum class Kind { kFifo, kZero, kEio };
+  struct Case {
+    std::string name;
+    std::string file;  // under the program directory
+    Kind kind;
+    bool argumentIsFile;  // the argument names the drop file itself
+    bool callerSaves;     // the file is first read at the save
+    int exitCode;
+  };
+  constexpr int kExitDropFile = 254;
+  constexpr int kAccessDenied = 5;
+  const std::vector<Case> cases = {
+      {"DOOR.SYS a FIFO", "node1/DOOR.SYS", Kind::kFifo, false, false, kExitDropFile},
+      {"DOOR.SYS a link to /dev/zero", "node1/DOOR.SYS", Kind::kZero, false, false, kExitDropFile},
+      {"DOOR.SYS failing with EIO", "node1/DOOR.SYS", Kind::kEio, false, false, kExitDropFile},
+      {"DOOR32.SYS a FIFO, named by the argument", "node1/DOOR32.SYS", Kind::kFifo, true, false, kExitDropFile},
+      {"WALLTAG.CFG a FIFO", "WALLTAG.CFG", Kind::kFifo, false, false, kAccessDenied},
+      {"WALLTAG.TPL a FIFO", "WALLTAG.TPL", Kind::kFifo, false, true, kAccessDenied},
+      {"WALLTAG.DAT a FIFO", "WALLTAG.DAT", Kind::kFifo, false, true, kAccessDenied},
+      {"WALLTAG.DAT a link to /dev/zero", "WALLTAG.DAT", Kind::kZero, false, true, kAccessDenied},
+  };
+  runInParallel<Case>(cases, [](const Case& c) {
+    DoorRun run;
+    const std::string dropDirectory = writeDoorFiles(run, remoteCaller(120));
+    const std::string path = run.path(c.file);
+    std::filesystem::remove(path);
+    switch (c.kind) {
+      case Kind::kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+      case Kind::kZero: std::filesystem::create_symlink("/dev/zero", path); break;
+      case Kind::kEio: std::filesystem::create_symlink("/proc/self/mem", path); break;
+    }
+    ASSERT_TRUE(run.start({c.argumentIsFile ? path : dropDirectory}));
+    if (c.callerSaves) {
+      for (const auto& [shown, keys] : {std::pair{kQuestion, "y"}, {kInstruction, "hi\r\r"}, {kSaveQuestion, "y"}}) {
+        ASSERT_TRUE(run.caller().waitForText(shown, kDoorTimeout));
+        run.send(keys);
+      }
+    }
+    expectCleanExit(run, c.exitCode);
+    if (c.exitCode == kExitDropFile) {
+      EXPECT_TRUE(run.console().contains("the fossil driver crashed")) << run.describe();
+      EXPECT_EQ(run.received(), "") << "no session was opened";
+    } else {
+      EXPECT_TRUE(run.console().contains("DOS error 5")) << run.describe();
+    }
   });
 }
 

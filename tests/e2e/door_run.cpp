@@ -119,6 +119,7 @@ void DoorRun::closeParentEnds() {
   closeFd(consoleMaster_);
   closeFd(consoleSlave_);
   closeFd(lineFd_);
+  closeFd(heldSocketFd_);
   closeFd(stderrFd_);
 }
 
@@ -192,6 +193,20 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
     case CallerLine::kClosed:
       break;
   }
+  int childSocket = -1;
+  const int socketDescriptor = options.socketDescriptor;
+  if (socketDescriptor >= 0) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
+      ADD_FAILURE() << "socketpair: " << std::strerror(errno);
+      return false;
+    }
+    const bool callerOnSocket = options.line == CallerLine::kDevNull || options.line == CallerLine::kClosed;
+    (callerOnSocket ? lineFd_ : heldSocketFd_) = pair[0];
+    childSocket = pair[1];
+    setFlags(pair[0], true);
+    setFlags(childSocket, false);
+  }
   int errPipe[2];
   int execPipe[2];  // reports a failed exec; closed by a successful one
   if (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(execPipe, O_CLOEXEC) != 0) {
@@ -228,7 +243,7 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
   const bool lineClosed = options.line == CallerLine::kClosed;
   const char* workingDirectory = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
   const int errWrite = errPipe[1];
-  const int execWrite = execPipe[1];
+  int execWrite = execPipe[1];
 
   pid_ = fork();
   if (pid_ < 0) {
@@ -253,6 +268,15 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
     dup2(errWrite, 2);
     // Descriptors the test process holds stay out of the door.
     close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    if (childSocket >= 0) {
+      // The exec report must not be overwritten by the socket's descriptor.
+      if (execWrite == socketDescriptor) execWrite = fcntl(execWrite, F_DUPFD_CLOEXEC, socketDescriptor + 1);
+      if (childSocket == socketDescriptor) {
+        fcntl(socketDescriptor, F_SETFD, 0);
+      } else {
+        dup2(childSocket, socketDescriptor);  // the copy is kept across exec
+      }
+    }
     if (workingDirectory == nullptr || chdir(workingDirectory) == 0) {
       execve(program.c_str(), argv.data(), envp.data());
     }
@@ -263,6 +287,7 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
   }
 
   if (childLine >= 0) close(childLine);
+  if (childSocket >= 0) close(childSocket);
   close(errWrite);
   close(execWrite);
   int execError = 0;

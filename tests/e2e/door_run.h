@@ -53,6 +53,10 @@ class DoorRun {
     CallerLine line = CallerLine::kSocket;
     std::map<std::string, std::string> environment;  // added to the clean environment
     std::string workingDirectory;                     // empty: the test's own
+    // Also hands the door a socket as this descriptor, as a BBS that passes the caller's
+    // socket by number does. With standard input and output on /dev/null or closed, the
+    // caller's side (send, received, hangUp) is this socket; otherwise it is only held open.
+    int socketDescriptor = -1;
   };
 
   // Creates the scratch program directory with its `walltag` symlink.
@@ -124,6 +128,7 @@ class DoorRun {
   int consoleMaster_ = -1;
   int consoleSlave_ = -1;  // held open so the console master never reads EIO between opens
   int lineFd_ = -1;
+  int heldSocketFd_ = -1;  // the other end of socketDescriptor, when the caller is on stdio
   int stderrFd_ = -1;
   std::string received_;
   std::string stderr_;

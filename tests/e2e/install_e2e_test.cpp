@@ -225,7 +225,7 @@ TEST_F(InstallE2eTest, InstallsTheDoorTheSamplesAndTheManPage) {
 
   const std::optional<std::string> config = readWhole(sample("WALLTAG.CFG"));
   ASSERT_TRUE(config.has_value());
-  EXPECT_EQ(splitLines(*config).size(), 5u);
+  EXPECT_EQ(splitLines(*config).size(), 6u);
   const std::optional<std::string> dropFile = readWhole(sample("examples/DOOR.SYS"));
   ASSERT_TRUE(dropFile.has_value());
   EXPECT_EQ(dropFile, readWhole(WALLTAG_SOURCE_DIR "/samples/DOOR.SYS")) << "the sample local call";
@@ -255,7 +255,8 @@ TEST_F(InstallE2eTest, SymlinkedDoorSavesAndRebuildsTheDisplayFileInEachDialect)
   const std::optional<std::string> installedConfig = readWhole(sample("WALLTAG.CFG"));
   ASSERT_TRUE(installedConfig.has_value());
   const std::vector<std::string> configLines = splitLines(*installedConfig);
-  ASSERT_EQ(configLines.size(), 5u);
+  ASSERT_EQ(configLines.size(), 6u);
+  ASSERT_EQ(configLines[5].rfind("REAL ;", 0), 0u) << "the real name unless the sysop chooses" << configLines[5];
   const std::string header = "|07- |11the wall";  // line 2 without its comment
   ASSERT_EQ(configLines[1].rfind(header + " ;", 0), 0u) << configLines[1];
   ASSERT_EQ(configLines[3].rfind(std::to_string(kWidth) + " ", 0), 0u) << configLines[3];

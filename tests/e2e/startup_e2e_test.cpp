@@ -35,6 +35,7 @@ const std::string kNoDropFile = "Can't find the DOOR.SYS dropfile.  Make sure yo
 const std::string kNotNumeric = "you did not enter a numeric auto-msg string length in the config file";
 const std::string kOutOfRange = "the auto-msg string length has to be between 50 and 79";
 const std::string kBadBbsType = "You didn't enter the corrent bbs type.  Choices are TG, RG, IQ, and AN.";
+const std::string kBadNameChoice = "You didn't enter a correct name choice on line 6.  Choices are ALIAS and REAL.";
 
 // A standalone number in a line of text.
 bool hasNumber(const std::string& line, int number) {
@@ -206,19 +207,23 @@ TEST_F(StartupE2eTest, ConfigRefusalsShowTheirTextInLightRedAndEnd255) {
     const char* name;
     const char* width;
     const char* bbsType;
+    const char* nameChoice;  // line 6
     std::string message;
   };
   const Case cases[] = {
       // The width is checked first: a bad type as well shows only the width message.
-      {"width not numeric", "sixty", "XX", kNotNumeric},
-      {"width 49", "49", "TG", kOutOfRange},
-      {"bad BBS type", "65", "WC", kBadBbsType},
+      {"width not numeric", "sixty", "XX", "", kNotNumeric},
+      {"width 49", "49", "TG", "", kOutOfRange},
+      {"bad BBS type", "65", "WC", "ALAIS", kBadBbsType},
+      // A typo must never publish real names.
+      {"line 6 neither ALIAS nor REAL", "65", "TG", "ALAIS", kBadNameChoice},
   };
-  const std::string messages[] = {kNotNumeric, kOutOfRange, kBadBbsType};
+  const std::string messages[] = {kNotNumeric, kOutOfRange, kBadBbsType, kBadNameChoice};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DoorRun each;
-    each.writeFile("WALLTAG.CFG", configText({each.path("automsg.ans"), "head", "foot", c.width, c.bbsType}));
+    each.writeFile("WALLTAG.CFG",
+                   configText({each.path("automsg.ans"), "head", "foot", c.width, c.bbsType, c.nameChoice}));
     each.makeDirectory("node1/door.sys");
     ASSERT_TRUE(each.start({each.path("node1")}));
     ASSERT_TRUE(each.waitExit());
