@@ -2,7 +2,9 @@
 
 #include "app/dialogue.h"
 #include "app/door_constants.h"
+#include "app/misconfiguration.h"
 #include "app/pause_prompt.h"
+#include "app/run_log.h"
 #include "app/save_message.h"
 #include "doorkit/door_sys.h"
 #include "doorkit/lifecycle.h"
@@ -18,6 +20,7 @@ void refusePlainCaller(Door& door) {
   pipeWriteLine(door, "you do, please set you bbs personal information to use ansi on the bbs.");
   pipeWriteLine(door, "");
   pipeWriteLine(door, "exiting..");
+  noteRefusal(door, "the caller's terminal has no ANSI or Avatar (DOOR.SYS line 20)");
   exitNow(door, kExitPlanned);
 }
 }  // namespace
@@ -28,8 +31,11 @@ void runSession(Door& door) {
   if (kit.session.errorCode != doorkit::kErrNone) {
     localPipeWriteLine(door, "");
     localPipeWriteLine(door, "|12This is _not_ good; the fossil driver crashed.  Contact the author!");
+    noteRefusal(door, "DOOR.SYS in " + door.dropDirectory + " could not be read");
     exitNow(door, kExitDropFile);
   }
+  noteCallerKnown(door);
+  checkSessionSetup(door);
 
   doorkit::sessionOpenFromRecord(kit, kStatusRow);
   doorkit::clearScreen(kit);
@@ -40,6 +46,7 @@ void runSession(Door& door) {
                             message.lineC.view(), kit.session.userName.view(), message.stamp,
                             door.dataPath, door.tempPath,        door.templatePath};
   if (const auto failure = saveMessage(request)) fatalFileError(door, *failure);
+  noteDecision(door, Decision::kSaved);
 
   pipeWriteLine(door, "");
   pausePrompt(door);
