@@ -149,7 +149,9 @@ TEST_F(LocalScreenTest, TheCallersOwnLineIsNeverTheConsole) {
           testing::FakeClock clock;
           Console console(clock);
           console.write("kept in memory");
-          std::exit(showConsoleFromEnvironment(console) ? kShown : kNotShown);
+          const bool shown = showConsoleFromEnvironment(console);
+          // The door names the reason to the sysop, so it must be this one.
+          std::exit(!shown && consoleFailure().problem == ConsoleProblem::kCallersLine ? kNotShown : kShown);
         },
         ExitedWithCode(kNotShown), Eq("kept in memory\n"));
   }
