@@ -42,7 +42,7 @@ void warn(Door& door, const std::string& text) {
 
 [[noreturn]] void stop(Door& door, const std::string& text, int code) {
   show(door, text, false);
-  if (door.runLog != nullptr) door.runLog->refused(text);  // as it stands: no pipe codes in it
+  noteRefusal(door, text);
   exitNow(door, code);
 }
 

@@ -177,7 +177,11 @@ void noteDecision(Door& door, Decision decision) {
 }
 
 void noteRefusal(Door& door, std::string_view reason) {
-  if (door.runLog != nullptr) door.runLog->refused(withoutPipeCodes(reason));
+  if (door.runLog != nullptr) door.runLog->refused(reason);
+}
+
+void noteShownRefusal(Door& door, std::string_view pipeCodedText) {
+  if (door.runLog != nullptr) door.runLog->refused(withoutPipeCodes(pipeCodedText));
 }
 
 }  // namespace walltag

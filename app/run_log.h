@@ -72,7 +72,9 @@ void installRunLogHooks(doorkit::Kit& kit, RunLog& log);
 // A door without a log notes nothing.
 void noteCallerKnown(Door& door);
 void noteDecision(Door& door, Decision decision);
-// The reason as shown locally will do: pipe codes are dropped.
+// The reason as it stands: a path in it may hold "|" and digits of its own.
 void noteRefusal(Door& door, std::string_view reason);
+// The refusal as shown locally, with its pipe codes dropped.
+void noteShownRefusal(Door& door, std::string_view pipeCodedText);
 
 }  // namespace walltag

@@ -105,10 +105,10 @@ TEST_F(RunLogTest, EachEndingReadsAsItHappened) {
 TEST_F(RunLogTest, NameIsAsStampedAndNoControlByteGetsThrough) {
   session.userName.assign("A\x1b[2J\tVery\x7fLong Name That Goes On");
   log.callerKnown();
-  log.refused("DOOR.SYS in /bbs/\r\nnode1/ could not be read");
+  noteRefusal(door, "DOOR.SYS in /bbs/|12\r\nnode1/ could not be read");  // a path keeps its "|12"
   EXPECT_EQ(log.line(session, 254),
             "2026-03-07T09:05:04 node  12 A [2J Very Long Name That exit 254 "
-            "refused: DOOR.SYS in /bbs/  node1/ could not be read");
+            "refused: DOOR.SYS in /bbs/|12  node1/ could not be read");
 }
 
 TEST_F(RunLogTest, BeforeDropFileNeitherNodeNorCallerIsClaimed) {
@@ -121,7 +121,7 @@ TEST_F(RunLogTest, BeforeDropFileNeitherNodeNorCallerIsClaimed) {
 // action, a handler) adds nothing; a log that cannot be written changes no exit code.
 TEST_F(RunLogTest, EveryWayOutWritesTheLineOnce) {
   noteCallerKnown(door);
-  noteRefusal(door, "|12the auto-msg string length has to be between 50 and 79|07");
+  noteShownRefusal(door, "|12the auto-msg string length has to be between 50 and 79|07");
   out.writable = false;
   EXPECT_EQ(runToExit([&] { exitNow(door, 255); }), 255);
   EXPECT_EQ(onlyLine(), std::string(kCallerColumns) +

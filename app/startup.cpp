@@ -30,7 +30,7 @@ void emptyLocalLine(Door& door) { localPipeWriteLine(door, ""); }
 [[noreturn]] void refuse(Door& door, std::string_view text) {
   emptyLocalLine(door);
   localPipeWriteLine(door, text);
-  noteRefusal(door, text);
+  noteShownRefusal(door, text);
   exitNow(door, kExitPlanned);
 }
 
