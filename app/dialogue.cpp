@@ -4,6 +4,7 @@
 
 #include "app/door_constants.h"
 #include "app/pause_prompt.h"
+#include "app/run_log.h"
 #include "doorkit/key_input.h"
 #include "doorkit/line_editor.h"
 #include "doorkit/terminal.h"
@@ -75,6 +76,7 @@ Message runDialogue(Door& door) {
 
   Message message;
   if (wants == 'N') {
+    noteDecision(door, Decision::kDeclined);
     lineBreak(door);
     pipeWriteLine(door, kExiting);
     pipeWriteLine(door, "");
@@ -89,6 +91,7 @@ Message runDialogue(Door& door) {
   BarStart bar{};
   message.lineA = readMessageLine(door, bar);
   if (message.lineA.empty()) {
+    noteDecision(door, Decision::kAborted);
     doorkit::positionCursor(kit, bar.column, bar.row);
     pipeWriteLine(door, kAborted);
     pipeWriteLine(door, "");
@@ -105,7 +108,10 @@ Message runDialogue(Door& door) {
 
   pipeWriteLine(door, "");
   pipeWrite(door, kSaveQuestion);
-  if (yesNoPrompt(door, 'Y') == 'N') exitNow(door, kExitPlanned);
+  if (yesNoPrompt(door, 'Y') == 'N') {
+    noteDecision(door, Decision::kNotSaved);
+    exitNow(door, kExitPlanned);
+  }
   message.stamp = kit.clock.localTime();
   return message;
 }

@@ -5,6 +5,7 @@
 
 #include "app/door_constants.h"
 #include "app/pipe_codes.h"
+#include "app/run_log.h"
 #include "platform/local_screen.h"
 #include "platform/process.h"
 
@@ -28,6 +29,7 @@ void localPipeWriteLine(Door& door, std::string_view text) {
 }
 
 void exitNow(Door& door, int code) {
+  if (door.runLog != nullptr) door.runLog->finish(door.kit.session, code);
   door.kit.process.exit(code);
   std::abort();  // a virtual call is not known to end; an exit that returns must not go on
 }
@@ -41,6 +43,7 @@ void fatalFileError(Door& door, const platform::FileError& error) {
   door.localSink.setForeground(kLightGrey);
   door.localSink.endLine();
   platform::reportFatalLine(line);
+  if (door.runLog != nullptr) door.runLog->fileError(line);
   // A failure must never reach the BBS as success, even without a DOS number.
   exitNow(door, error.number != platform::kDosOk ? error.number : kExitPlanned);
 }

@@ -14,9 +14,12 @@
 namespace platform {
 class Console;
 class LineChoice;
+class LineDriver;
 }
 
 namespace walltag {
+
+class RunLog;
 
 struct Door {
   Door(doorkit::Kit& kitRef, platform::Console& consoleRef, ColourSink& doorOut,
@@ -39,6 +42,11 @@ struct Door {
   std::string templatePath;      // WALLTAG.TPL as found
   std::string tempPath;          // WALLTAG.TMP
   Config config;
+
+  // The sysop's log of this run, when the program keeps one; every way out writes its line.
+  RunLog* runLog = nullptr;
+  // The caller's line, when it is the real one: it tells why it could not be opened.
+  const platform::LineDriver* line = nullptr;
 };
 
 // Pipe-coded text to the caller and the local mirror; the cursor stays behind it.
@@ -48,10 +56,10 @@ void pipeWriteLine(Door& door, std::string_view text);
 // Pipe-coded text to the local console only, then CR LF. An empty text is an empty local line.
 void localPipeWriteLine(Door& door, std::string_view text);
 
-// Ends the process at once with `code`; no session close runs.
+// Ends the process at once with `code`, after the run's log line; no session close runs.
 [[noreturn]] void exitNow(Door& door, int code);
 // The one-line fatal report (after an empty local line, light red, then also handed to
-// the start-up log), then the end with the DOS error number as exit code.
+// the start-up log and the run's log), then the end with the DOS error number as exit code.
 [[noreturn]] void fatalFileError(Door& door, const platform::FileError& error);
 
 }  // namespace walltag

@@ -15,6 +15,8 @@ inline constexpr std::string_view kTempFile = "WALLTAG.TMP";
 
 // Exit codes besides the DOS error numbers.
 inline constexpr int kExitNormal = 0;
+inline constexpr int kExitLineUnusable = 252;    // the caller's line cannot be opened
+inline constexpr int kExitNoLocalScreen = 253;   // a local call with nothing to show it on
 inline constexpr int kExitDropFile = 254;
 inline constexpr int kExitPlanned = 255;
 

@@ -1,16 +1,22 @@
 // The door's entry point: everything lives in static storage for the whole run.
+#include <string>
+
 #include "app/door.h"
 #include "app/door_constants.h"
-#include "app/local_sink.h"
 #include "app/door_sink.h"
+#include "app/local_sink.h"
+#include "app/misconfiguration.h"
 #include "app/run_flow.h"
+#include "app/run_log.h"
 #include "app/startup.h"
 #include "doorkit/kit.h"
 #include "doorkit/lifecycle.h"
 #include "doorkit/session.h"
+#include "platform/append_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line_choice.h"
+#include "platform/file_lookup.h"
 #include "platform/line_driver.h"
 #include "platform/local_screen.h"
 #include "platform/process.h"
@@ -35,6 +41,17 @@ int main(int argc, char** argv) {
   static walltag::Door door(kit, console, doorSink, localSink);
   static platform::SystemLineChoice lineChoice(line);
   door.lineChoice = &lineChoice;
+  door.line = &line;
+
+  // From here on every way out writes the run's line to the sysop's log.
+  static const std::string programDirectory = platform::programDirectory(argv[0]);
+  static platform::AppendLog logFile(platform::lookupPath(programDirectory, walltag::kLogFile),
+                                     platform::lookupPath(programDirectory, walltag::kRotatedLogFile));
+  static walltag::RunLog runLog(logFile, clock);
+  door.runLog = &runLog;
+  walltag::installRunLogHooks(kit, runLog);
+  walltag::reportConsoleProblem(door);
+
   walltag::runStartup(door, argc, argv);
   walltag::runSession(door);
 }

@@ -16,13 +16,17 @@ constexpr unsigned char kDelete = 0x7F;
 
 }  // namespace
 
-platform::ShortString<35> cleanName(std::string_view name) {
-  platform::ShortString<35> cleaned;  // cuts at 35, as the record's name does
-  for (const char c : name) {
+std::string cleanControlBytes(std::string_view text) {
+  std::string clean(text);
+  for (char& c : clean) {
     const auto byte = static_cast<unsigned char>(c);
-    cleaned.push_back(byte <= kLastControl || byte == kDelete ? kBlank : c);
+    if (byte <= kLastControl || byte == kDelete) c = kBlank;
   }
-  return cleaned;
+  return clean;
+}
+
+platform::ShortString<35> cleanName(std::string_view name) {
+  return platform::ShortString<35>(cleanControlBytes(name.substr(0, 35)));
 }
 
 platform::ShortString<35> stampedName(NameChoice choice, const doorkit::Session& session) {

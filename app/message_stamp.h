@@ -1,5 +1,6 @@
 #pragma once
 // The stamp of a saved message: the caller's name, the date and the time.
+#include <string>
 #include <string_view>
 
 #include "app/config.h"
@@ -14,6 +15,8 @@ inline constexpr std::size_t kNameWidth = 25;
 
 // Every control byte (00h-1Fh, 7Fh) as a blank: the name is shown to every later caller,
 // and an escape sequence in it would reach their terminals. Colour codes stay.
+std::string cleanControlBytes(std::string_view text);
+// The same, cut at 35 as the drop file's name is.
 platform::ShortString<35> cleanName(std::string_view name);
 // The caller's name as stamped, before the cut to 25: under ALIAS the handle (the real
 // name when the handle is empty), else the real name; cleaned.

@@ -3,7 +3,9 @@
 #include "app/dialogue.h"
 #include "app/door_constants.h"
 #include "app/message_stamp.h"
+#include "app/misconfiguration.h"
 #include "app/pause_prompt.h"
+#include "app/run_log.h"
 #include "app/save_message.h"
 #include "doorkit/caller_line.h"
 #include "doorkit/drop_file.h"
@@ -21,6 +23,7 @@ void refusePlainCaller(Door& door) {
   pipeWriteLine(door, "you do, please set you bbs personal information to use ansi on the bbs.");
   pipeWriteLine(door, "");
   pipeWriteLine(door, "exiting..");
+  noteRefusal(door, "the caller's terminal has no ANSI or Avatar (DOOR.SYS line 20)");
   exitNow(door, kExitPlanned);
 }
 }  // namespace
@@ -31,12 +34,15 @@ void runSession(Door& door) {
   if (kit.session.errorCode != doorkit::kErrNone) {
     localPipeWriteLine(door, "");
     localPipeWriteLine(door, "|12This is _not_ good; the fossil driver crashed.  Contact the author!");
+    noteRefusal(door, "the drop file " + door.dropFile.path + " could not be read");
     exitNow(door, kExitDropFile);
   }
   if (door.lineChoice != nullptr) {
     const int descriptor = doorkit::chooseCallerLine(kit.session, *door.lineChoice);
     if (descriptor != doorkit::kKeepLine) door.lineChoice->useDescriptor(descriptor);
   }
+  noteCallerKnown(door);
+  checkSessionSetup(door);
 
   doorkit::sessionOpenFromRecord(kit, kStatusRow);
   doorkit::clearScreen(kit);
@@ -48,6 +54,7 @@ void runSession(Door& door) {
                             message.lineC.view(), name.view(),    message.stamp,
                             door.dataPath, door.tempPath,        door.templatePath};
   if (const auto failure = saveMessage(request)) fatalFileError(door, *failure);
+  noteDecision(door, Decision::kSaved);
 
   pipeWriteLine(door, "");
   pausePrompt(door);

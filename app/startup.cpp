@@ -6,6 +6,7 @@
 
 #include "app/door_constants.h"
 #include "app/pipe_codes.h"
+#include "app/run_log.h"
 #include "platform/console.h"
 #include "platform/empty_file.h"
 #include "platform/file_lookup.h"
@@ -28,6 +29,7 @@ void emptyLocalLine(Door& door) { localPipeWriteLine(door, ""); }
 [[noreturn]] void refuse(Door& door, std::string_view text) {
   emptyLocalLine(door);
   localPipeWriteLine(door, text);
+  noteShownRefusal(door, text);
   exitNow(door, kExitPlanned);
 }
 
@@ -38,6 +40,7 @@ void emptyLocalLine(Door& door) { localPipeWriteLine(door, ""); }
   localPipeWriteLine(door, kUsageForm);
   emptyLocalLine(door);
   localPipeWriteLine(door, kUsageExample);
+  noteRefusal(door, "no DOOR.SYS directory on the command line");
   exitNow(door, kExitPlanned);
 }
 

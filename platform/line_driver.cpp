@@ -194,6 +194,7 @@ void LineDriver::registerExitActions() {
 bool LineDriver::open() {
   switch (kind_) {
     case Kind::kInvalid:
+      openError_ = EINVAL;
       return false;
     case Kind::kStdio:
       readFd_ = STDIN_FILENO;
@@ -204,7 +205,10 @@ bool LineDriver::open() {
       break;
     case Kind::kDevice: {
       const int fd = ::open(devicePath_.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) return false;
+      if (fd < 0) {
+        openError_ = errno;
+        return false;
+      }
       readFd_ = writeFd_ = fd;
       ownsDescriptor_ = true;
       break;
@@ -212,8 +216,10 @@ bool LineDriver::open() {
   }
   if (!isOpenDescriptor(readFd_) || !isOpenDescriptor(writeFd_)) {
     readFd_ = writeFd_ = -1;
+    openError_ = EBADF;
     return false;
   }
+  openError_ = 0;
   readIsSocket_ = isSocket(readFd_);
   writeIsSocket_ = isSocket(writeFd_);
   writesMayBlock_ = !writeIsSocket_ && (::fcntl(writeFd_, F_GETFL) & O_NONBLOCK) == 0;

@@ -53,6 +53,9 @@ class LineDriver final : public Fossil {
   void drain() override;
 
   const char* identification() const { return identification_.data(); }
+  // Why the last initialize failed: 0 when it did not, EINVAL for a setting that names
+  // no line, EBADF for a descriptor that is not open, else the device open's errno.
+  int openError() const { return openError_; }
   bool carrierLost() const;
 
   // Every open line: flushes its output and restores its terminal settings. Runs at exit.
@@ -85,6 +88,7 @@ class LineDriver final : public Fossil {
   bool writeIsSocket_ = false;  // written with send(MSG_DONTWAIT | MSG_NOSIGNAL)
   bool writesMayBlock_ = false; // a blocking descriptor: poll before each small write
   bool carrierLost_ = false;
+  int openError_ = 0;
   int readFd_ = -1;
   int writeFd_ = -1;
 

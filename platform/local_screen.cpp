@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ struct LocalScreen {
   NcursesHost host;
   bool shown = false;
   bool startupPhase = true;
+  ConsoleFailure consoleFailure;
 };
 LocalScreen& state() {
   static LocalScreen screen;
@@ -111,9 +113,25 @@ bool showConsoleFromEnvironment(Console& console) {
   const char* device = std::getenv("DOORKIT_CONSOLE");
   if (screen.shown || device == nullptr || *device == '\0') return false;
   struct stat info {};
-  if (stat(device, &info) != 0 || !S_ISCHR(info.st_mode)) return false;
-  if (isCallersLine(info)) return false;  // the caller would see the sysop's screen
-  if (!screen.host.openDevice(device)) return false;
+  ConsoleFailure& failure = screen.consoleFailure;
+  if (stat(device, &info) != 0) {
+    failure = {ConsoleProblem::kNotFound, errno};
+    return false;
+  }
+  if (!S_ISCHR(info.st_mode)) {
+    failure = {ConsoleProblem::kNotATerminal, 0};
+    return false;
+  }
+  if (isCallersLine(info)) {  // the caller would see the sysop's screen
+    failure = {ConsoleProblem::kCallersLine, 0};
+    return false;
+  }
+  errno = 0;
+  if (!screen.host.openDevice(device)) {
+    failure = {ConsoleProblem::kOpenFailed, errno};
+    return false;
+  }
+  failure = {};
   return show(screen, console);
 }
 
@@ -124,7 +142,13 @@ bool showConsoleOnStdio(Console& console) {
   return show(screen, console);
 }
 
+ConsoleFailure consoleFailure() { return state().consoleFailure; }
+
 bool consoleShown() { return state().shown; }
+
+bool canShowLocalScreen() {
+  return state().shown || (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1);
+}
 
 bool consoleHasColours() {
   const LocalScreen& screen = state();
@@ -136,6 +160,16 @@ void endStartupPhase() { state().startupPhase = false; }
 void reportFatalLine(std::string_view plainText) {
   const LocalScreen& screen = state();
   if (screen.shown || screen.startupPhase) return;
+  writeStderr(plainText);
+  writeStderr("\n");
+}
+
+void reportSetupProblem(std::string_view plainText, bool sessionGoesOn) {
+  if (sessionGoesOn) {
+    struct stat err {};
+    if (statDescriptor(STDERR_FILENO, err) && isCallersLine(err)) return;
+  }
+  writeStderr("walltag: ");
   writeStderr(plainText);
   writeStderr("\n");
 }

@@ -149,11 +149,32 @@ TEST_F(LocalScreenTest, TheCallersOwnLineIsNeverTheConsole) {
           testing::FakeClock clock;
           Console console(clock);
           console.write("kept in memory");
-          std::exit(showConsoleFromEnvironment(console) ? kShown : kNotShown);
+          const bool shown = showConsoleFromEnvironment(console);
+          // The door names the reason to the sysop, so it must be this one.
+          std::exit(!shown && consoleFailure().problem == ConsoleProblem::kCallersLine ? kNotShown : kShown);
         },
         ExitedWithCode(kNotShown), Eq("kept in memory\n"));
   }
   EXPECT_EQ(drain(), "") << "nothing was drawn on the caller's line";
+}
+
+// A setting's warning goes to stderr at once, except onto the caller's own line when the
+// session goes on; a run that ends at once has no caller to disturb.
+TEST_F(LocalScreenTest, SetupProblemsStayOffTheCallersLineWhileTheSessionGoesOn) {
+  EXPECT_EXIT(
+      {
+        reportSetupProblem("on stderr", true);
+        unsetenv("DOORKIT_LINE");
+        dup2(slave, STDIN_FILENO);  // the caller's line is stdio, and stderr is on it too
+        dup2(slave, STDERR_FILENO);
+        reportSetupProblem("kept off the line", true);
+        reportSetupProblem("the run ends here", false);
+        std::exit(kShown);
+      },
+      ExitedWithCode(kShown), Eq("walltag: on stderr\n"));
+  const std::string line = drain();
+  EXPECT_THAT(line, ::testing::Not(HasSubstr("kept off the line")));
+  EXPECT_THAT(line, HasSubstr("walltag: the run ends here"));
 }
 
 TEST_F(LocalScreenTest, OnlyATerminalDeviceIsShown) {

@@ -61,11 +61,14 @@ std::size_t countOf(std::string_view haystack, std::string_view needle) {
   return ::testing::AssertionSuccess();
 }
 
-void expectCleanExit(DoorRun& run, int code) {
+// `allowedWarning`: the start of the one warning line stderr may carry.
+void expectCleanExit(DoorRun& run, int code, std::string_view allowedWarning = {}) {
   ASSERT_TRUE(run.waitExit());
   EXPECT_FALSE(run.killedBySignal());
   EXPECT_EQ(run.exitCode(), code) << run.describe();
-  EXPECT_EQ(run.stderrText(), "") << "nothing, a sanitizer report least of all, may reach stderr";
+  std::string_view rest = run.stderrText();
+  if (!allowedWarning.empty() && rest.starts_with(allowedWarning)) rest.remove_prefix(rest.find('\n') + 1);
+  EXPECT_EQ(rest, "") << "nothing, a sanitizer report least of all, may reach stderr";
 }
 
 class BrokenFilesE2eTest : public ::testing::Test {
@@ -84,18 +87,23 @@ TEST_F(BrokenFilesE2eTest, DropFileOfNoiseOneHugeLineOrNothingIsAPlainCallAndEnd
     std::string name;
     std::string bytes;
     bool local;  // known to read as a local call: nothing may reach the line
+    bool portWithoutBaud;  // a port and no baud rate: warned about on stderr
   };
   const std::vector<Case> cases = {
-      {"empty", "", true},
-      {"one line of a megabyte, no line end", "COM1:" + std::string(kMegabyte, 'x'), true},
-      {"random bytes, seed " + std::to_string(seed), randomBytes(rng, 4096), false},
+      {"empty", "", true, false},
+      {"one line of a megabyte, no line end", "COM1:" + std::string(kMegabyte, 'x'), true, true},
+      {"random bytes, seed " + std::to_string(seed), randomBytes(rng, 4096), false, false},
   };
   runInParallel<Case>(cases, [](const Case& c) {
     DoorRun run;
     const std::string dropDirectory = writeDoorFiles(run, remoteCaller());
     run.writeFile("node1/DOOR.SYS", c.bytes);
     ASSERT_TRUE(run.start({dropDirectory}));
-    expectCleanExit(run, kExitPlanned);
+    constexpr std::string_view kPortWarning = "walltag: DOOR.SYS names port COM";
+    expectCleanExit(run, kExitPlanned, kPortWarning);
+    if (c.portWithoutBaud) {
+      EXPECT_TRUE(run.stderrText().starts_with(kPortWarning)) << run.describe();
+    }
     EXPECT_TRUE(run.console().waitForText(kPlainRefusal, 2s)) << run.describe();
     EXPECT_TRUE(run.console().contains("exiting..")) << run.describe();
     if (c.local) {

@@ -102,6 +102,11 @@ DoorRun::DoorRun(const std::string& binary) {
   caller_.setPump([this](std::chrono::milliseconds wait) { return pump(wait); });
 }
 
+DoorRun::DoorRun(SameDirectoryAs other) : programDir_(other.owner.programDir_), ownsDirectory_(false) {
+  console_.setPump([this](std::chrono::milliseconds wait) { return pump(wait); });
+  caller_.setPump([this](std::chrono::milliseconds wait) { return pump(wait); });
+}
+
 DoorRun::~DoorRun() {
   if (running()) {
     kill(pid_, SIGKILL);
@@ -109,7 +114,7 @@ DoorRun::~DoorRun() {
   }
   closeFd(pidFd_);
   closeParentEnds();
-  if (!programDir_.empty()) {
+  if (ownsDirectory_ && !programDir_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(programDir_, ignored);
   }

@@ -63,6 +63,12 @@ class DoorRun {
   DoorRun();
   // The same around another program, for testing the harness itself.
   explicit DoorRun(const std::string& binary);
+  // Another node of the same door: it runs in `owner`'s program directory, which stays
+  // `owner`'s to remove.
+  struct SameDirectoryAs {
+    const DoorRun& owner;
+  };
+  explicit DoorRun(SameDirectoryAs other);
   ~DoorRun();  // kills a door still running and removes the directory
   DoorRun(const DoorRun&) = delete;
   DoorRun& operator=(const DoorRun&) = delete;
@@ -120,6 +126,7 @@ class DoorRun {
   bool reap(bool block);
 
   std::string programDir_;
+  bool ownsDirectory_ = true;
   pid_t pid_ = -1;
   int pidFd_ = -1;
   bool exited_ = false;
