@@ -88,15 +88,13 @@ TEST_F(MessageStoreTest, StaleTemporaryFileIsIgnored) {
   EXPECT_FALSE(dir_.exists("WALLTAG.TMP"));
 }
 
-TEST_F(MessageStoreTest, MissingFilesAreDosErrors) {
-  // Start-up creates the message file; one gone since is reported, not recreated.
-  auto error = storeMessage(numbered(1), data(), temp());
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->number, 2);
-  EXPECT_FALSE(dir_.exists("WALLTAG.DAT"));
+TEST_F(MessageStoreTest, GoneFileIsAnEmptyStoreAndGoneDirectoryAnError) {
+  // Start-up creates the message file; one removed since is a fresh wall.
+  ASSERT_EQ(storeMessage(numbered(1), data(), temp()), std::nullopt);
+  EXPECT_EQ(dir_.read("WALLTAG.DAT"), bytesOf(numbered(1)));
 
   const std::string elsewhere = dir_.file("gone/WALLTAG.DAT");
-  error = storeMessage(numbered(1), elsewhere, dir_.file("gone/WALLTAG.TMP"));
+  auto error = storeMessage(numbered(1), elsewhere, dir_.file("gone/WALLTAG.TMP"));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->number, 3);
 }

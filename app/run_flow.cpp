@@ -3,7 +3,10 @@
 #include "app/dialogue.h"
 #include "app/door_constants.h"
 #include "app/pause_prompt.h"
+#include "app/caller_gone.h"
 #include "app/save_message.h"
+#include "app/wall_files.h"
+#include "doorkit/key_input.h"
 #include "doorkit/door_sys.h"
 #include "doorkit/lifecycle.h"
 #include "doorkit/terminal.h"
@@ -20,7 +23,15 @@ void refusePlainCaller(Door& door) {
   pipeWriteLine(door, "exiting..");
   exitNow(door, kExitPlanned);
 }
+
+// The caller left while the door waited for the lock: the kit's watchdog sees the lost
+// carrier and ends through the session close; the close itself if it sees nothing.
+[[noreturn]] void endAfterHangUp(Door& door) {
+  doorkit::watchdogPass(door.kit);
+  doorkit::sessionClose(door.kit);
+}
 }  // namespace
+
 
 void runSession(Door& door) {
   doorkit::Kit& kit = door.kit;
@@ -36,10 +47,22 @@ void runSession(Door& door) {
   if (kit.session.emulation == doorkit::kPlain) refusePlainCaller(door);
 
   const Message message = runDialogue(door);
+  CallerGone callerGone(kit);
   const SaveRequest request{door.config,   message.lineA.view(), message.lineB.view(),
                             message.lineC.view(), kit.session.userName.view(), message.stamp,
-                            door.dataPath, door.tempPath,        door.templatePath};
-  if (const auto failure = saveMessage(request)) fatalFileError(door, *failure);
+                            door.dataPath, door.tempPath,        door.templatePath,
+                            kit.clock,     &callerGone};
+  const SaveOutcome outcome = saveMessage(request);
+  switch (outcome.result) {
+    case SaveResult::kSaved:
+      break;
+    case SaveResult::kFileError:
+      fatalFileError(door, *outcome.error);
+    case SaveResult::kLockTimedOut:
+      fatalReport(door, lockTimeoutText(outcome.lockPath, request.lockWaitMs), kExitLockTimeout);
+    case SaveResult::kGaveUp:
+      endAfterHangUp(door);
+  }
 
   pipeWriteLine(door, "");
   pausePrompt(door);
