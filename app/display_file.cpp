@@ -1,6 +1,7 @@
 #include "app/display_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/message_store.h"
 #include "platform/byte_reader.h"
@@ -80,9 +81,11 @@ bool displayInStep(const Config& config, const std::string& dataPath, const std:
   if (readMessages(platform::findCaseless(dataPath), records)) return true;
   const std::string expected = buildDisplayText(config, records, templateLines);
   // Compared byte for byte: a file-system clock too coarse to order two renames
-  // cannot fool it. A missing or unreadable display file is out of step.
+  // cannot fool it. A missing display file is out of step only once there is something
+  // to show (the first save makes it); an unreadable one always is.
   platform::ByteReader reader;
-  if (reader.open(platform::findCaseless(config.displayPath.str()))) return false;
+  if (auto error = reader.open(platform::findCaseless(config.displayPath.str())))
+    return records.empty() && error->sysErrno == ENOENT;
   std::uint64_t length = 0;
   if (reader.size(length) || length != expected.size()) return false;
   std::vector<std::uint8_t> shown(expected.size());

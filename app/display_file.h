@@ -37,7 +37,7 @@ std::optional<platform::FileError> regenerateDisplayFile(const Config& config, c
 
 // True when the display file holds exactly what the template and WALLTAG.DAT give
 // now, and also when the template or WALLTAG.DAT cannot be read (a save reports
-// that). Needs no lock: each file is replaced whole by one rename.
+// that) and when neither records nor a display file exist. Needs no lock: each file is replaced whole by one rename.
 bool displayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath);
 
 }  // namespace walltag
