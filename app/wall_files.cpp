@@ -16,8 +16,9 @@ std::string lockPathFor(const std::string& dataPath) {
 }
 
 std::string lockTimeoutText(const std::string& lockPath, int waitMs) {
-  return "lock of " + lockPath + " timed out after " + std::to_string(waitMs / 1000) +
-         " s: the node lock could not be had in time; nothing was changed";
+  // The reason first: the line starts in column 1 and a long path wraps.
+  return "the node lock could not be had in time (" + std::to_string(waitMs / 1000) + " s): " + lockPath +
+         " is held by another process; nothing was changed";
 }
 
 std::optional<platform::FileError> replaceRecordsAndDisplay(const Config& config, const std::string& dataPath,
