@@ -60,6 +60,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     }
     if (option.takesNumber) {
       if (argc < 3 || !parseNumber(argv[2], line.messageNumber)) {
+        line.messageNumber = 0;
         line.badArgument = argc < 3 ? first : std::string_view(argv[2]);
         return line;
       }

@@ -116,3 +116,24 @@ TEST_F(MessageStoreTest, ReadBackStopsAtTheEnd) {
 
 }  // namespace
 }  // namespace walltag
+
+namespace walltag {
+namespace {
+
+std::vector<std::uint8_t> asBytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::string asText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// Deleting copies the other blocks as they are; a torn last block comes back whole.
+TEST(MessageStoreEditTest, WithoutRecordKeepsTheOthersInOrder) {
+  const std::string three = fileOf(1, 3);
+  EXPECT_EQ(asText(withoutRecord(asBytes(three), 0)), fileOf(2, 3));
+  EXPECT_EQ(asText(withoutRecord(asBytes(three), 1)), bytesOf(numbered(1)) + bytesOf(numbered(3)));
+  EXPECT_EQ(asText(withoutRecord(asBytes(three), 2)), fileOf(1, 2));
+  EXPECT_EQ(asText(withoutRecord(asBytes(three), 3)), three) << "past the end changes nothing";
+  const std::string torn = fileOf(1, 1) + bytesOf(numbered(2)).substr(0, 100);
+  EXPECT_EQ(asText(withoutRecord(asBytes(torn), 0)), bytesOf(numbered(2)).substr(0, 100) + std::string(kRecordSize - 100, '\0'));
+  EXPECT_EQ(recordCount(torn.size()), 2u);
+}
+
+}  // namespace
+}  // namespace walltag
