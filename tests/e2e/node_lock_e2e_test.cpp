@@ -1,5 +1,5 @@
-// Another local user holding the node lock: the door at "save? yes" never waits past its
-// deadline, gives up at once when the caller leaves, and stores nothing either way.
+// The node lock and the two files it guards, for real: another local user holding the lock
+// while a caller saves, and a display file left behind WALLTAG.DAT at start-up.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -125,6 +125,47 @@ TEST(NodeLockE2eTest, LockFreedWithinTheDeadlineSaves) {
   const auto records = parseRecords(*data);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].lineA, "left behind");
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+using namespace hostile;
+
+// A run killed between the two renames left the display file one save behind: the
+// next door's start-up rebuilds it, before any caller decides anything.
+TEST(StartupSyncE2eTest, DisplayFileBehindTheRecordsIsRebuiltAtStartUpUnlessTheLockIsBusy) {
+  for (const bool lockBusy : {false, true}) {
+    SCOPED_TRACE(lockBusy ? "lock busy: go on at once" : "lock free");
+    DoorRun run;
+    const std::string newer = kStored + recordBytes({"the newer one", "", "", std::string(25, 'y'), "01/02/03", "04:06p"});
+    const std::string dropDirectory = writeDoorFiles(run, remoteCaller(), newer);
+    const std::string behind = "what the BBS showed before the killed save";
+    run.writeFile(kDisplayName, behind);
+    std::optional<LockHolder> holder;
+    if (lockBusy) {
+      holder.emplace(run.path("WALLTAG.LCK"));
+      ASSERT_TRUE(holder->held());
+    }
+    ASSERT_TRUE(run.start({dropDirectory}));
+    ASSERT_TRUE(run.caller().waitForText(kQuestion, kDoorTimeout)) << run.describe();
+    const std::string display = run.readFile(kDisplayName).value_or("");
+    if (lockBusy) {
+      EXPECT_EQ(display, behind);
+    } else {
+      EXPECT_NE(display.find("already here"), std::string::npos) << display;
+      EXPECT_NE(display.find("the newer one"), std::string::npos) << display;
+    }
+    run.send("\r");  // no message
+    ASSERT_TRUE(run.caller().waitForText(kPause, kDoorTimeout));
+    run.send(" ");
+    ASSERT_TRUE(run.waitExit());
+    EXPECT_EQ(run.exitCode(), kExitPlanned) << run.describe();
+    EXPECT_EQ(run.readFile("WALLTAG.DAT"), newer);
+  }
 }
 
 }  // namespace
