@@ -6,7 +6,6 @@
 #include "app/caller_gone.h"
 #include "app/save_message.h"
 #include "app/wall_files.h"
-#include "doorkit/key_input.h"
 #include "doorkit/door_sys.h"
 #include "doorkit/lifecycle.h"
 #include "doorkit/terminal.h"
@@ -24,11 +23,13 @@ void refusePlainCaller(Door& door) {
   exitNow(door, kExitPlanned);
 }
 
-// The caller left while the door waited for the lock: the kit's watchdog sees the lost
-// carrier and ends through the session close; the close itself if it sees nothing.
+// The caller left while the door waited for the lock: the kit's lost-carrier handler,
+// as read key would call it, ends through the session close. Not a watchdog pass: its
+// key step would wait up to a second for input that will never come.
 [[noreturn]] void endAfterHangUp(Door& door) {
-  doorkit::watchdogPass(door.kit);
-  doorkit::sessionClose(door.kit);
+  doorkit::Kit& kit = door.kit;
+  if (kit.session.hooks.carrierLost != nullptr) kit.session.hooks.carrierLost(kit);
+  doorkit::sessionClose(kit);
 }
 }  // namespace
 
