@@ -217,6 +217,9 @@ TEST_F(MaintenanceE2eTest, CheckNamesEveryFaultAndChangesNothing) {
     }
     EXPECT_EQ(run.readFile("WALLTAG.DAT").value_or(""), dataBefore);
     EXPECT_FALSE(run.exists(kDisplayName)) << "a check writes nothing";
+    if (std::string_view(c.name) != "lock file planted as a directory") {
+      EXPECT_FALSE(run.exists("WALLTAG.LCK")) << "nor takes the lock";
+    }
     EXPECT_FALSE(run.exists("WALLTAG.TMP"));
   }
 }
