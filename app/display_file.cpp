@@ -4,9 +4,9 @@
 #include <cerrno>
 
 #include "app/message_store.h"
-#include "platform/byte_reader.h"
 #include "app/template_expansion.h"
 #include "app/visible_text.h"
+#include "platform/byte_reader.h"
 #include "platform/file_lookup.h"
 #include "platform/path_split.h"
 #include "platform/replace_file.h"

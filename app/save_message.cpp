@@ -7,7 +7,7 @@
 #include "app/message_stamp.h"
 #include "app/message_store.h"
 #include "app/wall_files.h"
-#include "platform/path_split.h"
+#include "platform/path_split.h"  // findCaseless
 
 namespace walltag {
 
