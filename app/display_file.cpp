@@ -1,9 +1,13 @@
 #include "app/display_file.h"
 
+#include <algorithm>
+#include <cerrno>
+
 #include "app/ansi_dialect.h"
 #include "app/message_store.h"
 #include "app/template_expansion.h"
 #include "app/visible_text.h"
+#include "platform/byte_reader.h"
 #include "platform/file_lookup.h"
 #include "platform/path_split.h"
 #include "platform/replace_file.h"
@@ -16,7 +20,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBannerGap = "            ";  // twelve blanks
 constexpr std::string_view kFooterTail = "   ";          // three blanks
 
+}  // namespace
+
 std::optional<platform::FileError> readTemplate(const std::string& path, std::vector<platform::Str255>& lines) {
+  lines.clear();
   platform::TextReader reader;
   if (auto error = reader.open(path)) return error;
   while (!reader.atEnd()) lines.push_back(reader.readLine());
@@ -24,13 +31,10 @@ std::optional<platform::FileError> readTemplate(const std::string& path, std::ve
   return reader.close();
 }
 
-// Beside the target, so the rename stays on one file system; hidden from a BBS listing.
-std::string temporaryBeside(const std::string& path) {
-  const platform::PathParts parts = platform::splitPath(path);
+std::string displayTemporary(const std::string& displayPath) {
+  const platform::PathParts parts = platform::splitPath(displayPath);
   return parts.directory + "." + parts.name + ".tmp";
 }
-
-}  // namespace
 
 std::string buildDisplayText(const Config& config, const std::vector<MessageRecord>& records,
                              const std::vector<platform::Str255>& templateLines) {
@@ -69,8 +73,30 @@ std::optional<platform::FileError> regenerateDisplayFile(const Config& config, c
   std::vector<MessageRecord> records;
   if (auto error = readMessages(platform::findCaseless(dataPath), records)) return error;
   const std::string displayPath = platform::findCaseless(config.displayPath.str());
-  return platform::replaceFile(displayPath, temporaryBeside(displayPath),
+  return platform::replaceFile(displayPath, displayTemporary(displayPath),
                                buildDisplayText(config, records, templateLines));
+}
+
+bool displayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath) {
+  std::vector<platform::Str255> templateLines;
+  std::vector<MessageRecord> records;
+  // Nothing to compare against: the save that needs them will report the error.
+  if (readTemplate(platform::findCaseless(templatePath), templateLines)) return true;
+  if (readMessages(platform::findCaseless(dataPath), records)) return true;
+  const std::string expected = buildDisplayText(config, records, templateLines);
+  // Compared byte for byte: a file-system clock too coarse to order two renames
+  // cannot fool it. A missing display file is out of step only once there is something
+  // to show (the first save makes it); an unreadable one always is.
+  platform::ByteReader reader;
+  if (auto error = reader.open(platform::findCaseless(config.displayPath.str())))
+    return records.empty() && error->sysErrno == ENOENT;
+  std::uint64_t length = 0;
+  if (reader.size(length) || length != expected.size()) return false;
+  std::vector<std::uint8_t> shown(expected.size());
+  std::size_t got = 0;
+  if (reader.readAt(0, shown, got) || got != shown.size()) return false;
+  return std::equal(shown.begin(), shown.end(), expected.begin(),
+                    [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
 }
 
 }  // namespace walltag

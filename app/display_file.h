@@ -21,11 +21,23 @@ inline constexpr std::string_view kDisplayBanner =
 std::string buildDisplayText(const Config& config, const std::vector<MessageRecord>& records,
                              const std::vector<platform::Str255>& templateLines);
 
+// The template's lines, for building the display text before anything is replaced.
+std::optional<platform::FileError> readTemplate(const std::string& path, std::vector<platform::Str255>& lines);
+
+// The display file's temporary: beside it, so the rename stays on one file system,
+// and hidden from a BBS listing (".automsg.ans.tmp").
+std::string displayTemporary(const std::string& displayPath);
+
 // Reads the template first, so a missing one (DOS error 2) leaves the earlier
 // display file in place; then replaces the display file through a temporary file
 // beside it, so the BBS never shows a half-written one. Names are found without
-// regard to case. The caller holds the program directory's DirectoryLock.
+// regard to case. The caller holds the NodeLock.
 std::optional<platform::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
                                                          const std::string& templatePath);
+
+// True when the display file holds exactly what the template and WALLTAG.DAT give
+// now, and also when the template or WALLTAG.DAT cannot be read (a save reports
+// that) and when neither records nor a display file exist. Needs no lock: each file is replaced whole by one rename.
+bool displayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath);
 
 }  // namespace walltag

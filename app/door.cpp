@@ -35,7 +35,11 @@ void exitNow(Door& door, int code) {
 }
 
 void fatalFileError(Door& door, const platform::FileError& error) {
-  const std::string line = error.describe();
+  // A failure must never reach the BBS as success, even without a DOS number.
+  fatalReport(door, error.describe(), error.number != platform::kDosOk ? error.number : kExitPlanned);
+}
+
+void fatalReport(Door& door, std::string_view line, int code) {
   door.localSink.endLine();
   // Written around the interpreter: a path may hold "|" and digits of its own.
   door.localSink.setForeground(kLightRed);
@@ -44,8 +48,7 @@ void fatalFileError(Door& door, const platform::FileError& error) {
   door.localSink.endLine();
   platform::reportFatalLine(line);
   if (door.runLog != nullptr) door.runLog->fileError(line);
-  // A failure must never reach the BBS as success, even without a DOS number.
-  exitNow(door, error.number != platform::kDosOk ? error.number : kExitPlanned);
+  exitNow(door, code);
 }
 
 }  // namespace walltag

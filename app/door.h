@@ -61,5 +61,7 @@ void localPipeWriteLine(Door& door, std::string_view text);
 // The one-line fatal report (after an empty local line, light red, then also handed to
 // the start-up log and the run's log), then the end with the DOS error number as exit code.
 [[noreturn]] void fatalFileError(Door& door, const platform::FileError& error);
+// The same report for a failure that has no DOS number: `line` as plain text, then `code`.
+[[noreturn]] void fatalReport(Door& door, std::string_view line, int code);
 
 }  // namespace walltag

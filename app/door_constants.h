@@ -12,9 +12,13 @@ inline constexpr std::string_view kDataFile = "WALLTAG.DAT";
 inline constexpr std::string_view kConfigFile = "WALLTAG.CFG";
 inline constexpr std::string_view kTemplateFile = "WALLTAG.TPL";
 inline constexpr std::string_view kTempFile = "WALLTAG.TMP";
+// The node lock, beside WALLTAG.DAT; created 0600, never renamed over.
+inline constexpr std::string_view kLockFile = "WALLTAG.LCK";
 
 // Exit codes besides the DOS error numbers.
 inline constexpr int kExitNormal = 0;
+// The node lock could not be had in time: another process held it past the wait.
+inline constexpr int kExitLockTimeout = 251;
 inline constexpr int kExitLineUnusable = 252;    // the caller's line cannot be opened
 inline constexpr int kExitNoLocalScreen = 253;   // a local call with nothing to show it on
 inline constexpr int kExitDropFile = 254;

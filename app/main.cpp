@@ -1,10 +1,16 @@
 // The door's entry point: everything lives in static storage for the whole run.
-#include <string>
+#include <unistd.h>
 
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "app/command_line.h"
 #include "app/door.h"
 #include "app/door_constants.h"
 #include "app/door_sink.h"
 #include "app/local_sink.h"
+#include "app/maintenance.h"
 #include "app/misconfiguration.h"
 #include "app/run_flow.h"
 #include "app/run_log.h"
@@ -15,13 +21,41 @@
 #include "platform/append_log.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/line_choice.h"
 #include "platform/file_lookup.h"
+#include "platform/line_choice.h"
 #include "platform/line_driver.h"
 #include "platform/local_screen.h"
 #include "platform/process.h"
 
+namespace {
+
+void writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;  // a closed or full output loses the rest; the exit code still tells
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+// A sysop's option: no caller's line, no console, no signal handling of the door's.
+int runOption(const walltag::CommandLine& commandLine, const char* argv0) {
+  platform::SystemClock clock;
+  platform::ignoreFileSizeSignal();  // a file-size limit fails the write, as a full disk does
+  const walltag::MaintenanceResult result =
+      walltag::runMaintenance(commandLine, platform::programDirectory(argv0), clock);
+  writeAll(STDOUT_FILENO, result.out);
+  writeAll(STDERR_FILENO, result.err);
+  return result.exitCode;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Options are taken before anything touches standard input and output.
+  const walltag::CommandLine commandLine = walltag::parseCommandLine(argc, argv);
+  if (commandLine.command != walltag::Command::kDoor) return runOption(commandLine, argv[0]);
+
   static platform::SystemClock clock;
   static platform::Console console(clock);
   // A hang-up may come before the session opens.

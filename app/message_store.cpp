@@ -1,55 +1,96 @@
 #include "app/message_store.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "platform/byte_reader.h"
 #include "platform/replace_file.h"
 
 namespace walltag {
+
+std::size_t recordCount(std::uint64_t length) {
+  return static_cast<std::size_t>((length + kRecordSize - 1) / kRecordSize);
+}
+
+std::optional<platform::FileError> readStoreBytes(const std::string& dataPath, std::vector<std::uint8_t>& bytes,
+                                                  std::size_t newest) {
+  bytes.clear();
+  platform::ByteReader reader;
+  if (auto error = reader.open(dataPath)) {
+    if (error->sysErrno == ENOENT && error->number == platform::kDosFileMissing) return std::nullopt;
+    return error;
+  }
+  std::uint64_t length = 0;
+  if (auto error = reader.size(length)) return error;
+  // Whole blocks from the start, so a short block can only be the last one.
+  const std::size_t count = recordCount(length);
+  const std::uint64_t from = count > newest ? static_cast<std::uint64_t>(count - newest) * kRecordSize : 0;
+  bytes.resize(static_cast<std::size_t>(length - from));
+  std::size_t got = 0;
+  if (auto error = reader.readAt(from, bytes, got)) return error;
+  bytes.resize(got);
+  return std::nullopt;
+}
+
 namespace {
 
-std::uint64_t blockCount(std::uint64_t bytes) { return (bytes + kRecordSize - 1) / kRecordSize; }
+// Blocks [first, end) of `bytes`, each padded with zeros to a whole record.
+void appendBlocks(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes, std::size_t first,
+                  std::size_t end) {
+  for (std::size_t block = first; block < end; ++block) {
+    const std::size_t from = block * kRecordSize;
+    const std::size_t size = std::min(kRecordSize, bytes.size() - from);
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
+    out.resize(out.size() + (kRecordSize - size), 0);
+  }
+}
 
 }  // namespace
 
+std::vector<std::uint8_t> keptWithNew(const std::vector<std::uint8_t>& bytes, const MessageRecord& record) {
+  const std::size_t count = recordCount(bytes.size());
+  const std::size_t first = count > kKeptRecords ? count - kKeptRecords : 0;
+  std::vector<std::uint8_t> out;
+  out.reserve((kKeptRecords + 1) * kRecordSize);
+  appendBlocks(out, bytes, first, count);
+  const RecordBytes encoded = encodeRecord(record);
+  out.insert(out.end(), encoded.begin(), encoded.end());
+  return out;
+}
+
+std::vector<std::uint8_t> withoutRecord(const std::vector<std::uint8_t>& bytes, std::size_t index) {
+  const std::size_t count = recordCount(bytes.size());
+  std::vector<std::uint8_t> out;
+  appendBlocks(out, bytes, 0, std::min(index, count));
+  if (index < count) appendBlocks(out, bytes, index + 1, count);
+  return out;
+}
+
+std::vector<MessageRecord> decodeStore(const std::vector<std::uint8_t>& bytes) {
+  std::vector<MessageRecord> records;
+  for (std::size_t from = 0; from < bytes.size(); from += kRecordSize) {
+    const std::size_t size = std::min(kRecordSize, bytes.size() - from);
+    records.push_back(decodeBlock(std::span<const std::uint8_t>(bytes.data() + from, size)));
+  }
+  return records;
+}
+
 std::optional<platform::FileError> storeMessage(const MessageRecord& record, const std::string& dataPath,
                                                 const std::string& tempPath) {
-  platform::ByteReader reader;
-  if (auto error = reader.open(dataPath)) return error;
-  std::uint64_t length = 0;
-  if (auto error = reader.size(length)) return error;
-
-  const std::uint64_t count = blockCount(length);
-  const std::uint64_t first = count > kKeptRecords ? count - kKeptRecords : 0;
-
-  // Zero-filled, so a short last block becomes a whole record padded with zeros.
-  std::vector<std::uint8_t> content((kKeptRecords + 1) * kRecordSize, 0);
-  std::size_t got = 0;
-  const std::span<std::uint8_t> kept(content.data(), kKeptRecords * kRecordSize);
-  if (auto error = reader.readAt(first * kRecordSize, kept, got)) return error;
-  reader.close();
-
-  const std::size_t keptRecords = static_cast<std::size_t>(blockCount(got));
-  const RecordBytes bytes = encodeRecord(record);
-  std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<std::ptrdiff_t>(keptRecords * kRecordSize));
-  content.resize((keptRecords + 1) * kRecordSize);
-
+  std::vector<std::uint8_t> bytes;
+  if (auto error = readStoreBytes(dataPath, bytes, kKeptRecords)) return error;
+  const std::vector<std::uint8_t> content = keptWithNew(bytes, record);
   const std::string_view view(reinterpret_cast<const char*>(content.data()), content.size());
   return platform::replaceFile(dataPath, tempPath, view);
 }
 
 std::optional<platform::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records) {
+  std::vector<std::uint8_t> bytes;
   records.clear();
-  platform::ByteReader reader;
-  if (auto error = reader.open(dataPath)) return error;
-  RecordBytes block{};
-  for (std::uint64_t offset = 0;; offset += kRecordSize) {
-    std::size_t got = 0;
-    if (auto error = reader.readAt(offset, block, got)) return error;
-    if (got == 0) break;
-    records.push_back(decodeBlock(std::span<const std::uint8_t>(block.data(), got)));
-    if (got < kRecordSize) break;
-  }
+  if (auto error = readStoreBytes(dataPath, bytes)) return error;
+  records = decodeStore(bytes);
   return std::nullopt;
 }
 

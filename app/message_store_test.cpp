@@ -88,15 +88,13 @@ TEST_F(MessageStoreTest, StaleTemporaryFileIsIgnored) {
   EXPECT_FALSE(dir_.exists("WALLTAG.TMP"));
 }
 
-TEST_F(MessageStoreTest, MissingFilesAreDosErrors) {
-  // Start-up creates the message file; one gone since is reported, not recreated.
-  auto error = storeMessage(numbered(1), data(), temp());
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->number, 2);
-  EXPECT_FALSE(dir_.exists("WALLTAG.DAT"));
+TEST_F(MessageStoreTest, GoneFileIsAnEmptyStoreAndGoneDirectoryAnError) {
+  // Start-up creates the message file; one removed since is a fresh wall.
+  ASSERT_EQ(storeMessage(numbered(1), data(), temp()), std::nullopt);
+  EXPECT_EQ(dir_.read("WALLTAG.DAT"), bytesOf(numbered(1)));
 
   const std::string elsewhere = dir_.file("gone/WALLTAG.DAT");
-  error = storeMessage(numbered(1), elsewhere, dir_.file("gone/WALLTAG.TMP"));
+  auto error = storeMessage(numbered(1), elsewhere, dir_.file("gone/WALLTAG.TMP"));
   ASSERT_TRUE(error);
   EXPECT_EQ(error->number, 3);
 }
@@ -114,6 +112,27 @@ TEST_F(MessageStoreTest, ReadBackStopsAtTheEnd) {
   EXPECT_EQ(records[1], numbered(2));
   EXPECT_EQ(records[2].lineA.view(), std::string_view("mess\0\0\0\0\0", 9));
   EXPECT_TRUE(records[2].lineB.empty());
+}
+
+}  // namespace
+}  // namespace walltag
+
+namespace walltag {
+namespace {
+
+std::vector<std::uint8_t> asBytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::string asText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// Deleting copies the other blocks as they are; a torn last block comes back whole.
+TEST(MessageStoreEditTest, WithoutRecordKeepsTheOthersInOrder) {
+  const std::string three = fileOf(1, 3);
+  EXPECT_EQ(asText(withoutRecord(asBytes(three), 0)), fileOf(2, 3));
+  EXPECT_EQ(asText(withoutRecord(asBytes(three), 1)), bytesOf(numbered(1)) + bytesOf(numbered(3)));
+  EXPECT_EQ(asText(withoutRecord(asBytes(three), 2)), fileOf(1, 2));
+  EXPECT_EQ(asText(withoutRecord(asBytes(three), 3)), three) << "past the end changes nothing";
+  const std::string torn = fileOf(1, 1) + bytesOf(numbered(2)).substr(0, 100);
+  EXPECT_EQ(asText(withoutRecord(asBytes(torn), 0)), bytesOf(numbered(2)).substr(0, 100) + std::string(kRecordSize - 100, '\0'));
+  EXPECT_EQ(recordCount(torn.size()), 2u);
 }
 
 }  // namespace

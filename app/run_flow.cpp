@@ -5,8 +5,10 @@
 #include "app/message_stamp.h"
 #include "app/misconfiguration.h"
 #include "app/pause_prompt.h"
+#include "app/caller_gone.h"
 #include "app/run_log.h"
 #include "app/save_message.h"
+#include "app/wall_files.h"
 #include "doorkit/caller_line.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/lifecycle.h"
@@ -25,6 +27,15 @@ void refusePlainCaller(Door& door) {
   pipeWriteLine(door, "exiting..");
   noteRefusal(door, "the caller's terminal has no ANSI or Avatar (DOOR.SYS line 20)");
   exitNow(door, kExitPlanned);
+}
+
+// The caller left while the door waited for the lock: the kit's lost-carrier handler,
+// as read key would call it, ends through the session close. Not a watchdog pass: its
+// key step would wait up to a second for input that will never come.
+[[noreturn]] void endAfterHangUp(Door& door) {
+  doorkit::Kit& kit = door.kit;
+  if (kit.session.hooks.carrierLost != nullptr) kit.session.hooks.carrierLost(kit);
+  doorkit::sessionClose(kit);
 }
 }  // namespace
 
@@ -50,11 +61,23 @@ void runSession(Door& door) {
 
   const Message message = runDialogue(door);
   const auto name = stampedName(door.config.nameChoice, kit.session);
+  CallerGone callerGone(kit);
   const SaveRequest request{door.config,   message.lineA.view(), message.lineB.view(),
                             message.lineC.view(), name.view(),    message.stamp,
-                            door.dataPath, door.tempPath,        door.templatePath};
-  if (const auto failure = saveMessage(request)) fatalFileError(door, *failure);
-  noteDecision(door, Decision::kSaved);
+                            door.dataPath, door.tempPath,        door.templatePath,
+                            kit.clock,     &callerGone};
+  const SaveOutcome outcome = saveMessage(request);
+  switch (outcome.result) {
+    case SaveResult::kSaved:
+      noteDecision(door, Decision::kSaved);
+      break;
+    case SaveResult::kFileError:
+      fatalFileError(door, *outcome.error);
+    case SaveResult::kLockTimedOut:
+      fatalReport(door, lockTimeoutText(outcome.lockPath, request.lockWaitMs), kExitLockTimeout);
+    case SaveResult::kGaveUp:
+      endAfterHangUp(door);
+  }
 
   pipeWriteLine(door, "");
   pausePrompt(door);

@@ -1,22 +1,46 @@
 #include "app/save_message.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "app/display_file.h"
 #include "app/message_stamp.h"
 #include "app/message_store.h"
-#include "platform/directory_lock.h"
-#include "platform/file_lookup.h"
-#include "platform/path_split.h"
+#include "app/wall_files.h"
+#include "platform/path_split.h"  // findCaseless
 
 namespace walltag {
-std::optional<platform::FileError> saveMessage(const SaveRequest& request) {
+
+SaveOutcome saveMessage(const SaveRequest& request) {
+  SaveOutcome outcome;
   const MessageRecord record =
       makeRecord(request.lineA, request.lineB, request.lineC, request.userName, request.stamp);
-  platform::DirectoryLock lock;
-  if (auto error = lock.acquire(platform::splitPath(request.dataPath).directory)) return error;
+  outcome.lockPath = lockPathFor(request.dataPath);
+  platform::NodeLock lock;
+  switch (lock.acquire(outcome.lockPath, request.clock, request.lockWaitMs, request.abort)) {
+    case platform::NodeLock::Result::kHeld:
+      break;
+    case platform::NodeLock::Result::kTimedOut:
+      outcome.result = SaveResult::kLockTimedOut;
+      return outcome;
+    case platform::NodeLock::Result::kGaveUp:
+      outcome.result = SaveResult::kGaveUp;
+      return outcome;
+    case platform::NodeLock::Result::kFailed:
+      outcome.result = SaveResult::kFileError;
+      outcome.error = lock.error();
+      return outcome;
+  }
+  std::vector<platform::Str255> templateLines;
+  std::vector<std::uint8_t> bytes;
   // Looked up under the lock: another node may just have renamed the file.
-  if (auto error = storeMessage(record, platform::findCaseless(request.dataPath), platform::findCaseless(request.tempPath)))
-    return error;
-  return regenerateDisplayFile(request.config, request.dataPath, request.templatePath);
+  outcome.error = readTemplate(platform::findCaseless(request.templatePath), templateLines);
+  if (!outcome.error) outcome.error = readStoreBytes(platform::findCaseless(request.dataPath), bytes, kKeptRecords);
+  if (!outcome.error)
+    outcome.error = replaceRecordsAndDisplay(request.config, request.dataPath, request.tempPath, templateLines,
+                                             keptWithNew(bytes, record));
+  if (outcome.error) outcome.result = SaveResult::kFileError;
+  return outcome;
 }
 
 }  // namespace walltag

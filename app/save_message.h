@@ -1,5 +1,5 @@
 #pragma once
-// Saving one message: store it, then rebuild the display file.
+// Saving one message: the record file and the display file, under the node lock.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "platform/node_lock.h"
 
 namespace walltag {
 
@@ -17,11 +18,28 @@ struct SaveRequest {
   const std::string& dataPath;      // program directory + WALLTAG.DAT
   const std::string& tempPath;      // program directory + WALLTAG.TMP
   const std::string& templatePath;  // program directory + WALLTAG.TPL (found case-insensitively)
+  platform::Clock& clock;           // times the wait for the lock
+  platform::WaitAbort* abort;       // asked while the lock is busy; may be null
+  int lockWaitMs = platform::NodeLock::kDefaultWaitMs;
 };
 
-// Store, then regenerate, under one kernel lock on the program directory, so
-// nodes saving at once queue up instead of losing records. The lock is never
-// held while waiting for a caller. The error's number is the exit code.
-std::optional<platform::FileError> saveMessage(const SaveRequest& request);
+enum class SaveResult {
+  kSaved,
+  kFileError,     // `error` says which; its number is the exit code
+  kLockTimedOut,  // nothing stored: another process held the lock past the wait
+  kGaveUp,        // nothing stored: the abort query said so while the lock was busy
+};
+
+struct SaveOutcome {
+  SaveResult result = SaveResult::kSaved;
+  std::optional<platform::FileError> error;
+  std::string lockPath;  // for the timeout's report
+};
+
+// Under one kernel lock on WALLTAG.LCK, so nodes saving at once queue up instead of
+// losing records; never held while waiting for a caller. The template is read and
+// both files' temporaries written before either file is replaced, so a failure
+// there leaves both as they were.
+SaveOutcome saveMessage(const SaveRequest& request);
 
 }  // namespace walltag

@@ -1,7 +1,9 @@
 // Store and regeneration against real kills, a full disk and several nodes at once.
 #include "app/save_message.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <set>
@@ -18,6 +21,7 @@
 #include "app/message_record.h"
 #include "app/message_stamp.h"
 #include "app/scratch_directory.h"
+#include "platform/testing/fake_clock.h"
 
 namespace walltag {
 namespace {
@@ -90,9 +94,17 @@ class SaveMessageTest : public ::testing::Test {
   // Exit code: 0 or the DOS error number, as the run flow ends.
   int save(long number) {
     const std::string line = messageLine(number);
-    const SaveRequest request{config_, line, line, line, "Node", noon(), data_, temp_, template_};
-    const auto error = saveMessage(request);
-    return error ? error->number : 0;
+    const SaveRequest request{config_, line, line, line, "Node", noon(), data_, temp_, template_, clock_, nullptr};
+    const SaveOutcome outcome = saveMessage(request);
+    return outcome.error ? outcome.error->number : 0;
+  }
+
+  // Both files exactly as they were.
+  void expectUnchanged(const std::string& data, const std::string& display) {
+    EXPECT_EQ(dir_.read("WALLTAG.DAT"), data);
+    EXPECT_EQ(dir_.read("AUTO.ANS"), display);
+    EXPECT_FALSE(dir_.exists("WALLTAG.TMP"));
+    EXPECT_FALSE(dir_.exists(".AUTO.ANS.tmp"));
   }
 
   pid_t forkChild(const std::function<int()>& body) {
@@ -104,6 +116,7 @@ class SaveMessageTest : public ::testing::Test {
   testing::ScratchDirectory dir_;
   std::string data_, temp_, template_;
   Config config_;
+  platform::SystemClock clock_;
 };
 
 TEST_F(SaveMessageTest, StoresThenRegenerates) {
@@ -137,6 +150,81 @@ TEST_F(SaveMessageTest, FailedWriteKeepsOldMessagesByteIdentical) {
   }
   EXPECT_EQ(save(4), 0);  // the next run goes on as if nothing happened
   EXPECT_EQ(recordNumbers(dir_.read("WALLTAG.DAT")), (std::vector<long>{1, 2, 3, 4}));
+}
+
+// Each failure the regeneration can meet is met before the store: both files stay.
+TEST_F(SaveMessageTest, RegenerationFailuresLeaveBothFilesAsTheyWere) {
+  for (long n = 1; n <= 2; ++n) ASSERT_EQ(save(n), 0);
+  const std::string data = dir_.read("WALLTAG.DAT");
+  const std::string display = dir_.read("AUTO.ANS");
+
+  std::filesystem::rename(template_, template_ + ".away");
+  EXPECT_EQ(save(9), 2) << "missing template";
+  expectUnchanged(data, display);
+  std::filesystem::rename(template_ + ".away", template_);
+
+  // A read-only directory cannot be shown to root, who writes anyway; the
+  // temporary in the way below fails the same create with 5.
+  const Str255 displayPath = config_.displayPath;
+  config_.displayPath = dir_.file("gone/AUTO.ANS");
+  EXPECT_EQ(save(9), 3) << "display directory missing";
+  config_.displayPath = displayPath;
+  expectUnchanged(data, display);
+
+  // A display file's temporary that cannot be created: a directory in its place.
+  std::filesystem::create_directories(dir_.file(".AUTO.ANS.tmp/inside"));
+  EXPECT_EQ(save(9), 5) << "temporary cannot be made";
+  EXPECT_EQ(dir_.read("WALLTAG.DAT"), data);
+  EXPECT_EQ(dir_.read("AUTO.ANS"), display);
+  std::filesystem::remove_all(dir_.file(".AUTO.ANS.tmp"));
+
+  EXPECT_EQ(save(3), 0);
+  EXPECT_EQ(recordNumbers(dir_.read("WALLTAG.DAT")), (std::vector<long>{1, 2, 3}));
+}
+
+// Removed while the caller typed: the save starts a new wall instead of failing.
+TEST_F(SaveMessageTest, RemovedRecordFileIsAnEmptyStore) {
+  ASSERT_EQ(save(1), 0);
+  std::filesystem::remove(data_);
+  ASSERT_EQ(save(2), 0);
+  EXPECT_EQ(recordNumbers(dir_.read("WALLTAG.DAT")), (std::vector<long>{2}));
+  EXPECT_EQ(dir_.read("AUTO.ANS").find("<" + messageLine(1)), std::string::npos);
+}
+
+// Another process holds the lock: the save waits on its clock, then stores nothing.
+TEST_F(SaveMessageTest, BusyLockStoresNothing) {
+  ASSERT_EQ(save(1), 0);
+  const std::string data = dir_.read("WALLTAG.DAT");
+  const std::string display = dir_.read("AUTO.ANS");
+  const int holder = ::open(dir_.file("WALLTAG.LCK").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+  struct GiveUpAt final : platform::WaitAbort {
+    platform::testing::FakeClock& clock;
+    std::int64_t at;
+    GiveUpAt(platform::testing::FakeClock& c, std::int64_t when) : clock(c), at(when) {}
+    bool mustGiveUp() override { return clock.nowMs >= at; }
+  };
+  platform::testing::FakeClock fake;
+  GiveUpAt hangUp(fake, fake.nowMs + 1200);
+  const std::string line = messageLine(2);
+  for (platform::WaitAbort* abort : {static_cast<platform::WaitAbort*>(nullptr), static_cast<platform::WaitAbort*>(&hangUp)}) {
+    const std::int64_t start = fake.nowMs;
+    const SaveRequest request{config_, line, line, line, "Node", noon(), data_, temp_, template_, fake, abort};
+    const SaveOutcome outcome = saveMessage(request);
+    if (abort == nullptr) {
+      EXPECT_EQ(outcome.result, SaveResult::kLockTimedOut);
+      EXPECT_EQ(fake.nowMs - start, platform::NodeLock::kDefaultWaitMs);
+      EXPECT_EQ(outcome.lockPath, dir_.file("WALLTAG.LCK"));
+    } else {
+      EXPECT_EQ(outcome.result, SaveResult::kGaveUp);
+      EXPECT_LT(fake.nowMs - start, platform::NodeLock::kDefaultWaitMs);
+    }
+    expectUnchanged(data, display);
+  }
+  ::close(holder);
+  EXPECT_EQ(save(2), 0);
 }
 
 // Whatever instant a saving process dies at, the file holds whole records in order.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/display_sync.h"
 #include "app/door_constants.h"
 #include "app/pipe_codes.h"
 #include "app/run_log.h"
@@ -92,6 +93,9 @@ void runStartup(Door& door, int argc, const char* const* argv) {
   showReadingConfig(door);
   readConfiguration(door);
   ensureDataFile(door);
+  // A run killed between its two renames left the display file behind: mend it now,
+  // not at the next save. Nothing here may stop a caller's session.
+  (void)bringDisplayInStep(door.config, door.dataPath, door.templatePath, door.kit.clock);
 }
 
 }  // namespace walltag

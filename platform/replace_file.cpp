@@ -55,8 +55,10 @@ std::optional<FileError> writeTemporary(const std::string& target, const std::st
   if (fd < 0) return FileError::fromErrno(errno, FileOp::kCreate, tempPath);
 
   std::optional<FileError> error;
+  // lstat: a symlink planted under the target's name must not lend its file's mode.
+  // Anything but a regular file leaves the new file at 0666 less the umask.
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
   error = writeAll(fd, content, tempPath);
   // Without the sync a crash after the rename could leave an empty file under the old name.
   if (!error && ::fsync(fd) != 0 && errno != EINVAL) error = FileError::fromErrno(errno, FileOp::kSync, tempPath);
@@ -66,18 +68,43 @@ std::optional<FileError> writeTemporary(const std::string& target, const std::st
 
 }  // namespace
 
-std::optional<FileError> replaceFile(const std::string& target, const std::string& tempPath,
-                                     std::string_view content) {
+FileReplacement::~FileReplacement() { abandon(); }
+
+std::optional<FileError> FileReplacement::prepare(const std::string& target, const std::string& tempPath,
+                                                  std::string_view content) {
+  abandon();
   if (auto error = writeTemporary(target, tempPath, content)) {
     ::unlink(tempPath.c_str());  // frees the space on a full disk; the target is untouched
     return error;
   }
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-    FileError error = FileError::fromErrno(errno, FileOp::kRename, target);
-    ::unlink(tempPath.c_str());
+  target_ = target;
+  tempPath_ = tempPath;
+  prepared_ = true;
+  return std::nullopt;
+}
+
+std::optional<FileError> FileReplacement::commit() {
+  if (!prepared_) return std::nullopt;
+  prepared_ = false;
+  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+    FileError error = FileError::fromErrno(errno, FileOp::kRename, target_);
+    ::unlink(tempPath_.c_str());
     return error;
   }
-  return syncDirectory(splitPath(target).directory);
+  return syncDirectory(splitPath(target_).directory);
+}
+
+void FileReplacement::abandon() {
+  if (!prepared_) return;
+  prepared_ = false;
+  ::unlink(tempPath_.c_str());
+}
+
+std::optional<FileError> replaceFile(const std::string& target, const std::string& tempPath,
+                                     std::string_view content) {
+  FileReplacement replacement;
+  if (auto error = replacement.prepare(target, tempPath, content)) return error;
+  return replacement.commit();
 }
 
 }  // namespace platform

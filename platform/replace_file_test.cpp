@@ -50,6 +50,40 @@ TEST_F(ReplaceFileTest, ReplacesContentAndKeepsMode) {
   EXPECT_TRUE(std::filesystem::exists(dir_ + "fresh"));
 }
 
+// A symlink under the target's name lends nothing, not even a world-writable file's mode.
+TEST_F(ReplaceFileTest, SymlinkedTargetGetsTheNewFileMode) {
+  write("planted", "theirs");
+  ASSERT_EQ(::chmod((dir_ + "planted").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink((dir_ + "planted").c_str(), (dir_ + "target").c_str()), 0);
+  const mode_t mask = ::umask(022);
+  ASSERT_EQ(replaceFile(dir_ + "target", dir_ + "target.tmp", "ours"), std::nullopt);
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::lstat((dir_ + "target").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode)) << "the link itself is replaced";
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_EQ(read("planted"), "theirs");
+}
+
+// Prepared but not committed: the target stays, and the temporary goes with the object.
+TEST_F(ReplaceFileTest, PreparedReplacementChangesNothingUntilCommitted) {
+  write("target", "old");
+  {
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.prepare(dir_ + "target", dir_ + "target.tmp", "new"), std::nullopt);
+    EXPECT_EQ(read("target.tmp"), "new");
+    EXPECT_EQ(read("target"), "old");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "target.tmp"));
+  EXPECT_EQ(read("target"), "old");
+
+  FileReplacement replacement;
+  ASSERT_EQ(replacement.prepare(dir_ + "target", dir_ + "target.tmp", "new"), std::nullopt);
+  ASSERT_EQ(replacement.commit(), std::nullopt);
+  EXPECT_EQ(read("target"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "target.tmp"));
+}
+
 TEST_F(ReplaceFileTest, FailedRenameLeavesTargetAndNoTemporary) {
   std::filesystem::create_directories(dir_ + "target/inside");  // a non-empty directory cannot be renamed over
   const auto error = replaceFile(dir_ + "target", dir_ + "target.tmp", "data");

@@ -196,7 +196,8 @@ class Call {
     return parseRecord(std::string_view(*bytes).substr(kRecordSize));
   }
 
-  static constexpr std::string_view kDisplayBefore = "the display file before the run";
+  // In step with the stored record, so the start-up leaves it alone.
+  const std::string kDisplayBefore = expectedDisplay({{kOldRecord, 16, 0, 0}});
   DoorRun run;
   std::string dropDirectory;
 };

@@ -1,0 +1,261 @@
+#include "app/maintenance.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/config.h"
+#include "app/display_file.h"
+#include "app/door_constants.h"
+#include "app/message_store.h"
+#include "app/wall_files.h"
+#include "platform/cp437.h"
+#include "platform/file_lookup.h"
+#include "platform/node_lock.h"
+#include "platform/path_split.h"
+
+namespace walltag {
+
+namespace {
+
+struct Paths {
+  std::string config, data, templ, temp, lock;
+};
+
+Paths pathsIn(const std::string& directory) {
+  Paths p;
+  p.config = platform::lookupPath(directory, kConfigFile);
+  p.data = platform::lookupPath(directory, kDataFile);
+  p.templ = platform::lookupPath(directory, kTemplateFile);
+  p.temp = platform::lookupPath(directory, kTempFile);
+  p.lock = lockPathFor(p.data);
+  return p;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A stored field for the sysop's terminal: CP437 as UTF-8, control bytes as blanks,
+// so a planted escape sequence cannot act on it.
+std::string shown(std::string_view field) {
+  std::string out;
+  for (const char ch : field) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += ' ';
+    } else if (byte < 0x80) {
+      out += ch;
+    } else {
+      appendUtf8(out, platform::cp437ToUnicode(byte));
+    }
+  }
+  return out;
+}
+
+// A refusal text without its pipe colour codes.
+std::string withoutPipeCodes(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|' && i + 2 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9' && text[i + 2] >= '0' && text[i + 2] <= '9') {
+      i += 2;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+MaintenanceResult failure(std::string line, int code) {
+  MaintenanceResult result;
+  result.err = "walltag: " + line + "\n";
+  result.exitCode = code;
+  return result;
+}
+
+MaintenanceResult fileFailure(const platform::FileError& error) {
+  return failure(error.describe(), error.number != platform::kDosOk ? error.number : kExitBadUsage);
+}
+
+// The configuration, or the reason there is none: a file error or a refusal.
+std::optional<MaintenanceResult> loadConfig(const Paths& paths, Config& config) {
+  const ConfigResult result = readConfig(paths.config);
+  if (result.fileError) return fileFailure(*result.fileError);
+  if (result.problem != ConfigProblem::kNone)
+    return failure(paths.config + ": " + withoutPipeCodes(problemText(result.problem)), kExitBadUsage);
+  config = result.config;
+  return std::nullopt;
+}
+
+std::optional<MaintenanceResult> takeLock(platform::NodeLock& lock, const Paths& paths, platform::Clock& clock) {
+  switch (lock.acquire(paths.lock, clock, platform::NodeLock::kDefaultWaitMs, nullptr)) {
+    case platform::NodeLock::Result::kHeld:
+      return std::nullopt;
+    case platform::NodeLock::Result::kFailed:
+      return fileFailure(*lock.error());
+    case platform::NodeLock::Result::kTimedOut:
+    case platform::NodeLock::Result::kGaveUp:
+      break;
+  }
+  return failure(lockTimeoutText(paths.lock, platform::NodeLock::kDefaultWaitMs), kExitLockTimeout);
+}
+
+MaintenanceResult list(const Paths& paths) {
+  std::vector<MessageRecord> records;
+  if (auto error = readMessages(platform::findCaseless(paths.data), records)) return fileFailure(*error);
+  MaintenanceResult result;
+  if (records.empty()) result.out = "no messages stored\n";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const MessageRecord& r = records[i];
+    result.out += std::to_string(i + 1) + "  " + shown(r.name.view()) + "  " + shown(r.date.view()) + " " +
+                  shown(r.time.view()) + "\n";
+    for (const auto* line : {&r.lineA, &r.lineB, &r.lineC})
+      if (!line->empty()) result.out += "   " + shown(line->view()) + "\n";
+  }
+  return result;
+}
+
+MaintenanceResult remove(const Paths& paths, std::size_t number, platform::Clock& clock) {
+  Config config;
+  if (auto refused = loadConfig(paths, config)) return *refused;
+  platform::NodeLock lock;
+  if (auto refused = takeLock(lock, paths, clock)) return *refused;
+  std::vector<platform::Str255> templateLines;
+  if (auto error = readTemplate(platform::findCaseless(paths.templ), templateLines)) return fileFailure(*error);
+  std::vector<std::uint8_t> bytes;
+  if (auto error = readStoreBytes(platform::findCaseless(paths.data), bytes)) return fileFailure(*error);
+  const std::size_t count = recordCount(bytes.size());
+  if (number > count)
+    return failure("message " + std::to_string(number) + " is not stored; WALLTAG.DAT holds " +
+                       std::to_string(count) + "; nothing was changed",
+                   kExitMaintenanceFault);
+  if (auto error = replaceRecordsAndDisplay(config, paths.data, paths.temp, templateLines,
+                                            withoutRecord(bytes, number - 1)))
+    return fileFailure(*error);
+  MaintenanceResult result;
+  result.out = "deleted message " + std::to_string(number) + "; " + std::to_string(count - 1) +
+               " left; display file rebuilt\n";
+  return result;
+}
+
+MaintenanceResult rebuild(const Paths& paths, platform::Clock& clock) {
+  Config config;
+  if (auto refused = loadConfig(paths, config)) return *refused;
+  platform::NodeLock lock;
+  if (auto refused = takeLock(lock, paths, clock)) return *refused;
+  if (auto error = regenerateDisplayFile(config, paths.data, paths.templ)) return fileFailure(*error);
+  MaintenanceResult result;
+  result.out = "rebuilt " + platform::findCaseless(config.displayPath.str()) + "\n";
+  return result;
+}
+
+// Where the display file goes: an existing directory the door's user may write into,
+// and no directory in the file's own place.
+std::optional<std::string> displayPlaceFault(const std::string& displayPath) {
+  const std::string directory = platform::splitPath(displayPath).directory;
+  struct stat info {};
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return "the display file's directory " + directory + " does not exist";
+  if (::access(directory.c_str(), W_OK | X_OK) != 0)
+    return "the display file's directory " + directory + " is not writable: " + std::strerror(errno);
+  if (::lstat(displayPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+    return "the display file " + displayPath + " is not a regular file";
+  return std::nullopt;
+}
+
+MaintenanceResult check(const Paths& paths) {
+  MaintenanceResult result;
+  int faults = 0;
+  auto fault = [&](const std::string& line) {
+    result.out += "fault: " + line + "\n";
+    ++faults;
+  };
+  auto ok = [&](const std::string& line) { result.out += "ok:    " + line + "\n"; };
+
+  const ConfigResult config = readConfig(paths.config);
+  const bool configOk = !config.fileError && config.problem == ConfigProblem::kNone;
+  if (config.fileError) fault(config.fileError->describe());
+  else if (!configOk) fault(paths.config + ": " + withoutPipeCodes(problemText(config.problem)));
+  else ok(paths.config);
+
+  std::vector<platform::Str255> templateLines;
+  if (auto error = readTemplate(platform::findCaseless(paths.templ), templateLines)) fault(error->describe());
+  else ok(paths.templ + ", " + std::to_string(templateLines.size()) + " lines");
+
+  std::vector<std::uint8_t> bytes;
+  const std::string data = platform::findCaseless(paths.data);
+  if (auto error = readStoreBytes(data, bytes)) {
+    fault(error->describe());
+  } else if (bytes.size() % kRecordSize != 0) {
+    fault(data + " is " + std::to_string(bytes.size()) + " bytes, not a whole number of " +
+          std::to_string(kRecordSize) + "-byte records: its last record is torn");
+  } else if (!platform::findEntry(platform::splitPath(paths.data).directory, kDataFile)) {
+    ok(data + " is missing; the next run creates it empty");
+  } else {
+    ok(data + ", " + std::to_string(recordCount(bytes.size())) + " messages");
+  }
+
+  struct stat lockInfo {};
+  if (::lstat(paths.lock.c_str(), &lockInfo) == 0 && !S_ISREG(lockInfo.st_mode))
+    fault(paths.lock + " is not a regular file: no node can save");
+
+  if (configOk) {
+    const std::string display = platform::findCaseless(config.config.displayPath.str());
+    if (auto problem = displayPlaceFault(display)) fault(*problem);
+    else ok("the display file's directory " + platform::splitPath(display).directory + " is writable");
+    if (!displayInStep(config.config, paths.data, paths.templ))
+      result.out += "note:  " + display + " differs from what WALLTAG.DAT gives; walltag --rebuild rewrites it\n";
+  }
+
+  result.out += faults == 0 ? "no faults found\n" : std::to_string(faults) + (faults == 1 ? " fault" : " faults") + " found\n";
+  result.exitCode = faults == 0 ? 0 : kExitMaintenanceFault;
+  return result;
+}
+
+}  // namespace
+
+MaintenanceResult runMaintenance(const CommandLine& commandLine, const std::string& programDirectory,
+                                 platform::Clock& clock) {
+  const Paths paths = pathsIn(programDirectory);
+  switch (commandLine.command) {
+    case Command::kList:
+      return list(paths);
+    case Command::kDelete:
+      return remove(paths, commandLine.messageNumber, clock);
+    case Command::kRebuild:
+      return rebuild(paths, clock);
+    case Command::kCheck:
+      return check(paths);
+    case Command::kHelp: {
+      MaintenanceResult result;
+      result.out = std::string(usageText());
+      return result;
+    }
+    case Command::kVersion: {
+      MaintenanceResult result;
+      result.out = std::string("walltag ") + version() + "\n";
+      return result;
+    }
+    case Command::kDoor:
+    case Command::kBadUsage:
+      break;
+  }
+  MaintenanceResult result = failure("unknown or incomplete option " + std::string(commandLine.badArgument), kExitBadUsage);
+  result.err += usageText();
+  return result;
+}
+
+}  // namespace walltag

@@ -1,0 +1,41 @@
+#include "app/wall_files.h"
+
+#include <string_view>
+
+#include "app/display_file.h"
+#include "app/door_constants.h"
+#include "app/message_store.h"
+#include "platform/path_split.h"
+#include "platform/replace_file.h"
+
+namespace walltag {
+
+std::string lockPathFor(const std::string& dataPath) {
+  // One fixed spelling, so every node opens the same file.
+  return platform::splitPath(dataPath).directory + std::string(kLockFile);
+}
+
+std::string lockTimeoutText(const std::string& lockPath, int waitMs) {
+  // The reason first: the line starts in column 1 and a long path wraps.
+  return "the node lock could not be had in time (" + std::to_string(waitMs / 1000) + " s): " + lockPath +
+         " is held by another process; nothing was changed";
+}
+
+std::optional<platform::FileError> replaceRecordsAndDisplay(const Config& config, const std::string& dataPath,
+                                                            const std::string& tempPath,
+                                                            const std::vector<platform::Str255>& templateLines,
+                                                            const std::vector<std::uint8_t>& storeBytes) {
+  const std::string displayPath = platform::findCaseless(config.displayPath.str());
+  platform::FileReplacement display;
+  if (auto error = display.prepare(displayPath, displayTemporary(displayPath),
+                                   buildDisplayText(config, decodeStore(storeBytes), templateLines)))
+    return error;
+  platform::FileReplacement records;
+  const std::string_view bytes(reinterpret_cast<const char*>(storeBytes.data()), storeBytes.size());
+  if (auto error = records.prepare(platform::findCaseless(dataPath), platform::findCaseless(tempPath), bytes))
+    return error;  // the display temporary goes with its object
+  if (auto error = records.commit()) return error;
+  return display.commit();
+}
+
+}  // namespace walltag
