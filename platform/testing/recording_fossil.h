@@ -1,5 +1,6 @@
 #pragma once
 // A driver that records every call and the bytes sent, and answers from a script.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -36,10 +37,13 @@ class RecordingFossil final : public Fossil {
   }
   void flushOutput(int port) override { calls.push_back("flush " + std::to_string(port)); }
   void deinitialize(int port) override { calls.push_back("deinit " + std::to_string(port)); }
+  bool hangupSignalled() const override { return signalled; }
+  std::size_t receiveWaiting(int) override { return incoming.size(); }
 
   std::uint16_t initAnswer = kInitOk;
   const char* identification = "Recording test driver";
   bool carrier = true;
+  bool signalled = false;  // as after SIGHUP or SIGTERM
   std::deque<std::uint8_t> incoming;
   std::string sent;
   std::vector<std::string> calls;  // every call but transmit, receive and status
