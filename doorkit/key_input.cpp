@@ -142,9 +142,7 @@ void timeLeftStep(Kit& kit) {
 // looks. A local session has no carrier, but SIGHUP and SIGTERM end it the same way.
 void carrierStep(Kit& kit, bool callerKeyTaken) {
   if (callerKeyTaken && kit.session.lastKey != 0) return;
-  const bool gone = kit.remote() ? (kit.fossil.status(kit.portIndex()) & platform::Fossil::kStatusCarrier) == 0
-                                 : kit.fossil.hangupSignalled();
-  if (gone) call(kit, kit.session.hooks.carrierLost);
+  if (callerGone(kit)) call(kit, kit.session.hooks.carrierLost);
 }
 
 }  // namespace

@@ -359,6 +359,39 @@ TEST_F(LifecycleTest, LowTimeWarningRingsWarnsAndRestoresTheColour) {
   EXPECT_EQ(process.exitCode, -1);
 }
 
+// The waits outside read key: the full time unless the caller is gone, whatever keys come.
+TEST_F(LifecycleTest, WatchfulDelayEndsAtOnceOnlyWhenTheCallerIsGone) {
+  struct Case {
+    const char* name;
+    std::int32_t baud;
+    bool carrier;
+    bool signalled;
+    std::string incoming;
+    std::int64_t slept;
+  };
+  const Case cases[] = {
+      {"idle line", 2400, true, false, "", 250},
+      {"a key arriving does not shorten it", 2400, true, false, "k", 250},
+      {"lost carrier", 2400, false, false, "", 0},
+      {"hang-up signal", 2400, true, true, "", 0},
+      {"hang-up signal, local session", 0, true, true, "", 0},
+      {"local session ignores the line", 0, false, false, "", 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sessionOpen(kit, 1, c.baud, c.baud, "a", "a", 3600, kAnsi, 25);
+    fossil.carrier = c.carrier;
+    fossil.signalled = c.signalled;
+    fossil.incoming.assign(c.incoming.begin(), c.incoming.end());
+    fossil.sent = "queued";
+    clock.sleptMs = 0;
+    watchfulDelay(kit, 250);
+    EXPECT_EQ(clock.sleptMs, c.slept);
+    EXPECT_EQ(fossil.drainedLength, 6u) << "what was written goes out before the wait";
+    EXPECT_EQ(fossil.incoming.size(), c.incoming.size()) << "no key is taken";
+  }
+}
+
 TEST_F(LifecycleTest, ClockIsMonotonicAcrossWallClockJumps) {
   clock.local = {2024, 2, 28, 23, 59, 58};
   const std::int32_t before = clockSeconds(kit);
@@ -460,6 +493,15 @@ TEST_F(TimeSliceTest, CallerInputEndsTheWaitAtOnce) {
   makeReadable();
   EXPECT_LT(timedRelease(), 500);
   EXPECT_EQ(clock.sleptMs, 1000);  // only the wait after the driver's start
+}
+
+TEST_F(TimeSliceTest, TheLinesEndEndsTheWaitAtOnce) {
+  sessionOpen(kit, 1, 2400, 2400, "a", "a", 100, kAnsi, 25);
+  clock.nowMs = 7'000'000;
+  fossil.descriptor = pipeFds[0];
+  ::close(pipeFds[1]);  // the caller hung up: end of file
+  pipeFds[1] = -1;
+  EXPECT_LT(timedRelease(), 500);
 }
 
 TEST_F(TimeSliceTest, LocalKeysEndTheWaitAtOnce) {
