@@ -221,7 +221,14 @@ void sessionClose(Kit& kit) {
 void timeSliceRelease(Kit& kit) {
   kit.fossil.drain();
   kit.console.present();
-  if (callerGone(kit)) return;  // the pass's carrier step ends the session now
+  if (kit.fossil.hangupSignalled()) return;  // the pass's carrier step ends the session now
+  if (kit.remote()) {
+    // Asking the line reads what came in: a key read into the driver here no longer wakes
+    // the wait below, so it is taken by the next pass instead.
+    const std::uint16_t status = kit.fossil.status(kit.portIndex());
+    if ((status & platform::Fossil::kStatusCarrier) == 0 || (status & platform::Fossil::kStatusReceiveReady) != 0)
+      return;
+  }
   const int line = kit.remote() ? kit.fossil.inputDescriptor() : -1;
   const int keyboard = kit.console.host() != nullptr ? kit.console.host()->inputDescriptor() : -1;
   // Wake by the next whole second at the latest, so the watchdog's figures move on time.

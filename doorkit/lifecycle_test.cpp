@@ -429,13 +429,14 @@ class DescriptorFossil final : public platform::Fossil {
   void driverInfo(int, platform::DriverInfo&) override {}
   void transmit(int, std::uint8_t) override {}
   std::uint8_t receive(int) override { return 0; }
-  std::uint16_t status(int) override { return kStatusCarrier; }
+  std::uint16_t status(int) override { return statusAnswer; }
   void flushOutput(int) override {}
   void deinitialize(int) override {}
   int inputDescriptor() const override { return descriptor; }
   void drain() override { ++drains; }
   int descriptor = -1;
   int drains = 0;
+  std::uint16_t statusAnswer = kStatusCarrier;
 };
 
 class TimeSliceTest : public ::testing::Test {
@@ -502,6 +503,17 @@ TEST_F(TimeSliceTest, TheLinesEndEndsTheWaitAtOnce) {
   ::close(pipeFds[1]);  // the caller hung up: end of file
   pipeFds[1] = -1;
   EXPECT_LT(timedRelease(), 500);
+}
+
+// A key the line read in while the pass looked at it no longer shows on the descriptor:
+// the pass must not then sleep on with the key unread.
+TEST_F(TimeSliceTest, KeyAlreadyInTheDriverSkipsTheWait) {
+  sessionOpen(kit, 1, 2400, 2400, "a", "a", 100, kAnsi, 25);
+  clock.nowMs = 7'000'000;
+  fossil.descriptor = pipeFds[0];  // nothing more in the system
+  fossil.statusAnswer = platform::Fossil::kStatusCarrier | platform::Fossil::kStatusReceiveReady;
+  EXPECT_LT(timedRelease(), 500);
+  EXPECT_EQ(clock.sleptMs, 1000);  // only the wait after the driver's start
 }
 
 TEST_F(TimeSliceTest, LocalKeysEndTheWaitAtOnce) {
