@@ -1,11 +1,9 @@
 #include "app/caller_gone.h"
 
-#include "platform/fossil.h"
+#include "doorkit/key_input.h"
 
 namespace walltag {
 
-bool CallerGone::mustGiveUp() {
-  return kit_.remote() && (kit_.fossil.status(kit_.portIndex()) & platform::Fossil::kStatusCarrier) == 0;
-}
+bool CallerGone::mustGiveUp() { return doorkit::callerGone(kit_); }
 
 }  // namespace walltag

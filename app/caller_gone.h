@@ -5,8 +5,8 @@
 
 namespace walltag {
 
-// True once the caller's line has lost its carrier: a hang-up, or SIGHUP or SIGTERM,
-// which the line counts as lost carrier. A local call has no line to lose.
+// True once the caller has gone: the line lost its carrier, or SIGHUP or SIGTERM came,
+// which ends a local session too.
 class CallerGone final : public platform::WaitAbort {
  public:
   explicit CallerGone(doorkit::Kit& kit) : kit_(kit) {}

@@ -1,5 +1,7 @@
 #include "app/pause_prompt.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "doorkit/key_input.h"
@@ -29,14 +31,35 @@ bool sessionMustEnd(Door& door) {
     const std::int32_t elapsed = doorkit::clockSeconds(kit) - s.lastClockReading;
     if (s.timeLeft - elapsed <= 0) return true;
   }
-  return kit.remote() && (kit.fossil.status(kit.portIndex()) & platform::Fossil::kStatusCarrier) == 0;
+  return doorkit::callerGone(kit);
 }
 
+// A hang-up ends the waits at once, so the cycle runs out and the test above sees it.
 void waitUnlessKey(Door& door) {
   for (int ms : {kFirstWaitMs, kSecondWaitMs}) {
     if (doorkit::keyWaiting(door.kit)) return;
-    door.console.delay(ms);
+    doorkit::watchfulDelay(door.kit, ms);
   }
+}
+
+// Only the keys already waiting: a caller who streams at full speed would otherwise
+// keep the drain, and a processor, busy until the time limit. Local keys come at
+// typing speed and are all taken.
+void drainWaitingKeys(doorkit::Kit& kit) {
+  const doorkit::Session& s = kit.session;
+  const auto stuffed = static_cast<std::uint8_t>(s.remoteTail - s.remoteHead);
+  std::size_t remoteLeft = (kit.remote() ? kit.fossil.receiveWaiting(kit.portIndex()) : 0) + stuffed;
+  while (doorkit::keyWaiting(kit)) {
+    const bool local = kit.console.keyPressed() || s.localHead != s.localTail;
+    if (!local) {
+      if (remoteLeft == 0) break;
+      --remoteLeft;
+    }
+    doorkit::readKey(kit);
+  }
+  // A caller who sent the key and hung up is let go through lost carrier, as in any
+  // read key: its pass finds the carrier gone once the keys are taken.
+  if (doorkit::callerGone(kit)) doorkit::readKey(kit);
 }
 
 }  // namespace
@@ -54,7 +77,7 @@ void pausePrompt(Door& door) {
   } while (!doorkit::keyWaiting(kit) && !sessionMustEnd(door));
   doorkit::readKey(kit);
   doorkit::writeLines(kit, "", 1);
-  while (doorkit::keyWaiting(kit)) doorkit::readKey(kit);
+  drainWaitingKeys(kit);
 }
 
 }  // namespace walltag

@@ -35,16 +35,42 @@ TEST_F(PausePromptTest, WaitingKeysEndItAfterOneCycleWithoutWaitingAndAreAllDrai
   EXPECT_EQ(session.currentForeground, 8);
 }
 
-TEST_F(PausePromptTest, HangUpWhileAnimatingEndsTheSessionThroughTheKit) {
-  fossil.carrier = false;
-  try {
-    pausePrompt(door);
-    FAIL() << "the prompt returned to a dead line";
-  } catch (const ExitCalled& exit) {
-    EXPECT_EQ(exit.code, 0);
+TEST_F(PausePromptTest, HangUpWhileAnimatingEndsTheSessionThroughTheKitWithoutWaiting) {
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGHUP" : "end of file");
+    fossil.carrier = bySignal;
+    fossil.signalled = bySignal;
+    clock.sleptMs = 0;
+    console.clearScreen();
+    try {
+      pausePrompt(door);
+      FAIL() << "the prompt returned to a dead line";
+    } catch (const ExitCalled& exit) {
+      EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_NE(screenText().find("* Lost Carrier!"), std::string::npos);
+    EXPECT_EQ(clock.sleptMs, 0) << "every wait ends at once on a hang-up";
+    openAnsi();
   }
+}
+
+// A key that came with the hang-up ends the prompt; the session then ends through
+// lost carrier instead of running on to the door's own end.
+TEST_F(PausePromptTest, KeyThenHangUpEndsThroughLostCarrier) {
+  fossil.incoming = {' '};
+  fossil.carrier = false;
+  EXPECT_THROW(pausePrompt(door), ExitCalled);
+  EXPECT_TRUE(fossil.incoming.empty());
   EXPECT_NE(screenText().find("* Lost Carrier!"), std::string::npos);
-  EXPECT_LE(clock.sleptMs, 2100) << "one animation cycle and one idle wait";
+}
+
+// A caller streaming at full speed: the drain takes what was waiting, then ends.
+TEST_F(PausePromptTest, FloodAfterTheKeyIsNotDrainedForEver) {
+  fossil.incoming.assign(40, 'f');
+  fossil.flood = true;
+  pausePrompt(door);
+  EXPECT_LE(fossil.receiveCalls, 41) << "the key, then the 40 waiting when the drain began";
+  EXPECT_EQ(fossil.sent.substr(fossil.sent.size() - 2), "\r\n");
 }
 
 TEST_F(PausePromptTest, TimeRunningOutWhileAnimatingEndsTheSessionThroughTheKit) {

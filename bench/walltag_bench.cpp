@@ -5,8 +5,10 @@
 // The caller's line is a SOCK_SEQPACKET socket pair on the door's stdin and stdout, so
 // every write the door makes arrives as one record and can be counted.
 //
-//   walltag_bench [--console] [path to walltag]
+//   walltag_bench [--console] [--ends] [path to walltag]
 //   --console  shows the local screen on a pty (DOORKIT_CONSOLE), as a watching sysop would
+//   --ends     instead measures the early ends: hang-up to exit at each wait (end of file,
+//              SIGHUP, SIGTERM), and a 10 MB flood at each prompt
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +16,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +48,11 @@ constexpr int kLettersPerRound = 40;     // below the message width of 65
 constexpr int kRounds = 3;               // each types the letters, then erases them with BS
 constexpr double kIdleGoalPercent = 0.5;
 constexpr double kEchoGoalMs = 1.0;
+constexpr std::size_t kFloodBytes = 10 * 1024 * 1024;
+constexpr std::size_t kFloodRecord = 1024;  // the door reads up to this much at once
+constexpr int kEndRepeats = 5;              // runs per hang-up case
+constexpr double kHangupGoalMs = 100.0;
+constexpr double kPauseKeyGoalMs = 1000.0;
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -271,6 +279,47 @@ class Session {
     return fail("the door did not end");
   }
 
+  // Ends the caller's side: the door reads end of file.
+  void hangUp() { shutdown(line_, SHUT_WR); }
+  void signal(int sig) { kill(pid_, sig); }
+
+  // Milliseconds from `from` to the door's exit, draining the line meanwhile; -1 on timeout.
+  double msToExit(Clock::time_point from) {
+    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    const Clock::time_point deadline = Clock::now() + kStepTimeout;
+    while (Clock::now() < deadline) {
+      std::array<pollfd, 2> fds{{{pidFd, POLLIN, 0}, {line_, POLLIN, 0}}};
+      if (poll(fds.data(), fds.size(), 100) > 0 && fds[0].revents != 0) break;
+      if (fds[1].revents != 0 && !pump(0ms)) fds[1].fd = -1;
+    }
+    const Clock::time_point ended = Clock::now();
+    if (pidFd >= 0) close(pidFd);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid_, &status, WNOHANG, &usage) != pid_) return -1;
+    exited_ = true;
+    return millisecondsBetween(from, ended);
+  }
+
+  // Sends `total` bytes of `byte` as fast as the door takes them, in records the door reads
+  // whole, draining its output meanwhile; stops early when the door ends. Bytes sent.
+  std::size_t flood(std::size_t total, char byte) {
+    const std::string record(kFloodRecord, byte);
+    std::size_t sent = 0;
+    while (sent < total) {
+      const ssize_t n = ::send(line_, record.data(), record.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EINTR) break;  // the door has gone
+      pollfd out{line_, POLLOUT, 0};
+      poll(&out, 1, 10);
+      if (!pump(0ms)) break;
+    }
+    return sent;
+  }
+
   bool fail(const char* what) {
     std::fprintf(stderr, "walltag_bench: %s (%s)\n", what, errno != 0 ? std::strerror(errno) : "");
     return false;
@@ -297,16 +346,115 @@ class Session {
   Clock::time_point lastRecord_{};
 };
 
+enum class Place { kFirstQuestion, kLineEditor, kSaveQuestion, kPause };
+constexpr std::array<const char*, 4> kPlaceNames = {"first question", "line editor", "save question",
+                                                    "pause prompt"};
+
+// Brings a fresh session to the place and lets the door settle into its wait there.
+bool reach(Session& session, Place place) {
+  if (!session.waitFor("ter an auto message", 0)) return false;
+  std::size_t from = session.size();
+  switch (place) {
+    case Place::kFirstQuestion:
+      break;
+    case Place::kLineEditor:
+      if (!session.send("y") || !session.waitFor("ter your message", from)) return false;
+      from = session.size();
+      if (!session.send("half") || !session.waitFor("half", from)) return false;
+      break;
+    case Place::kSaveQuestion:
+      if (!session.send("y") || !session.waitFor("ter your message", from)) return false;
+      from = session.size();
+      if (!session.send("words\r\r") || !session.waitFor("ve this message", from)) return false;
+      break;
+    case Place::kPause:  // after a save, so the door's end runs the session close
+      if (!session.send("y") || !session.waitFor("ter your message", from)) return false;
+      from = session.size();
+      if (!session.send("words\r\r") || !session.waitFor("ve this message", from)) return false;
+      from = session.size();
+      if (!session.send("\r") || !session.waitFor("pause", from)) return false;
+      break;
+  }
+  session.settle();
+  return true;
+}
+
+double median(std::vector<double> samples) { return percentile(std::move(samples), 0.5); }
+double largest(const std::vector<double>& samples) {
+  return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+}
+
+// Hang-up to exit at each wait, and a flood at each prompt; each in a fresh session.
+int runEnds(const std::string& binary, bool withConsole) {
+  std::printf("walltag benchmark: early ends, one fresh session per run%s\n",
+              withConsole ? ", local screen on a pty" : ", no local screen");
+  struct Way {
+    const char* name;
+    int signal;  // 0: end of file on the line
+  };
+  const Way ways[] = {{"end of file", 0}, {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}};
+  for (const Place place : {Place::kFirstQuestion, Place::kLineEditor, Place::kPause}) {
+    for (const Way& way : ways) {
+      std::vector<double> samples;
+      for (int i = 0; i < kEndRepeats; ++i) {
+        Session session;
+        if (!session.prepare(binary) || !session.start(withConsole) || !reach(session, place)) return 1;
+        const Clock::time_point at = Clock::now();
+        if (way.signal == 0) {
+          session.hangUp();
+        } else {
+          session.signal(way.signal);
+        }
+        const double ms = session.msToExit(at);
+        if (ms < 0) return session.fail("the door outlived the hang-up") ? 1 : 1;
+        samples.push_back(ms);
+      }
+      const std::string what = std::string("hang-up to exit, ") + way.name;
+      std::printf("  %-34s %-15s median %.1f ms, largest %.1f ms over %d runs   (goal < %.0f ms)\n", what.c_str(),
+                  kPlaceNames[static_cast<std::size_t>(place)], median(samples), largest(samples), kEndRepeats,
+                  kHangupGoalMs);
+    }
+  }
+  for (const Place place : {Place::kFirstQuestion, Place::kLineEditor, Place::kSaveQuestion, Place::kPause}) {
+    Session session;
+    if (!session.prepare(binary) || !session.start(withConsole) || !reach(session, place)) return 1;
+    const long long before = cpuNanoseconds(session.pid());
+    const Clock::time_point from = Clock::now();
+    if (place == Place::kPause && !session.send(" ")) return 1;  // the key, then the flood
+    const std::size_t sent = session.flood(kFloodBytes, 'x');
+    const long long after = cpuNanoseconds(session.pid());
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    const double cpuSeconds = before < 0 || after < 0 ? -1 : static_cast<double>(after - before) / 1e9;
+    if (place == Place::kPause) {
+      const double ms = session.msToExit(from);
+      std::printf("  %-34s %-15s %.1f ms with %.1f MiB sent after it   (goal < %.0f ms)\n",
+                  "pause key to exit under a flood", kPlaceNames[static_cast<std::size_t>(place)], ms,
+                  static_cast<double>(sent) / (1024.0 * 1024.0), kPauseKeyGoalMs);
+      continue;
+    }
+    std::printf("  %-34s %-15s %.2f s of CPU in %.2f s (%.0f %% of one core) for %.1f MiB\n",
+                "flood of 10 MiB", kPlaceNames[static_cast<std::size_t>(place)], cpuSeconds, seconds,
+                100.0 * cpuSeconds / seconds, static_cast<double>(sent) / (1024.0 * 1024.0));
+    session.hangUp();
+    session.msToExit(Clock::now());
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
   bool withConsole = false;
+  bool ends = false;
   std::string binary = kDefaultBinary;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--console") {
       withConsole = true;
+    } else if (std::string_view(argv[i]) == "--ends") {
+      ends = true;
     } else {
       binary = argv[i];
     }
   }
+  if (ends) return runEnds(binary, withConsole);
   Session session;
   if (!session.prepare(binary) || !session.start(withConsole)) return 1;
 

@@ -9,7 +9,8 @@
 namespace doorkit::ansi {
 
 inline constexpr std::string_view kIntroducer = "\x1B[";
-inline constexpr std::string_view kClearScreen = "\x1B[2J";
+// Erase, then home: xterm-style terminals leave the cursor where it was on ESC[2J.
+inline constexpr std::string_view kClearScreen = "\x1B[2J\x1B[H";
 inline constexpr std::string_view kReset = "0;";  // leaves a blinking colour
 inline constexpr std::string_view kBlink = ";5";
 inline constexpr char kColourEnd = 'm';

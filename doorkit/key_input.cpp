@@ -71,7 +71,8 @@ void takeKey(Kit& kit, KeyFilter filter, std::uint8_t key) {
 // The key step. receive() waits for a byte, so the caller's source is taken only
 // when a byte is known to be there; a local key that waits while local input is
 // off stays unread, and the pass idles as if no key waited.
-void keyStep(Kit& kit) {
+// True when the key taken came from the caller's line.
+bool keyStep(Kit& kit) {
   Session& s = kit.session;
   const bool localWaits = kit.console.keyPressed() || !localRingEmpty(s);
   if (localWaits && s.localInput != 0) {
@@ -82,7 +83,7 @@ void keyStep(Kit& kit) {
       key = kit.console.readKey();
     }
     takeKey(kit, s.hooks.localKeyFilter, key);
-    return;
+    return false;
   }
   if (remoteKeyWaiting(kit) && kit.remote() && s.remoteInput != 0) {
     std::uint8_t key;
@@ -92,9 +93,10 @@ void keyStep(Kit& kit) {
       key = kit.fossil.receive(kit.portIndex());
     }
     takeKey(kit, s.hooks.remoteKeyFilter, key);
-    return;
+    return true;
   }
   if (s.idleRelease != 0) timeSliceRelease(kit);
+  return false;
 }
 
 void inactivityStep(Kit& kit) {
@@ -110,7 +112,7 @@ void inactivityStep(Kit& kit) {
     drawFigure(kit, kIdleColumn, minutesText(s.inactivityCount), kColIdleWarning);
     if (s.inactivityBell == 0) {
       writeText(kit, kTwoBells);
-      kit.console.delay(kBellPauseMs);
+      watchfulDelay(kit, kBellPauseMs);  // sends the two bells before it waits
       writeText(kit, kOneBell);
       s.inactivityBell = 1;
     }
@@ -135,10 +137,12 @@ void timeLeftStep(Kit& kit) {
   drawFigure(kit, kTimeLeftColumn, padRight(minutesText(s.timeLeft), kTimeLeftWidth), kColTimeLeft);
 }
 
-void carrierStep(Kit& kit) {
-  if (!kit.remote()) return;
-  if ((kit.fossil.status(kit.portIndex()) & platform::Fossil::kStatusCarrier) == 0)
-    call(kit, kit.session.hooks.carrierLost);
+// A caller's key taken in this pass is handed out before a lost carrier ends the
+// session: the last answer, sent just before hanging up, still counts. The next pass
+// looks. A local session has no carrier, but SIGHUP and SIGTERM end it the same way.
+void carrierStep(Kit& kit, bool callerKeyTaken) {
+  if (callerKeyTaken && kit.session.lastKey != 0) return;
+  if (callerGone(kit)) call(kit, kit.session.hooks.carrierLost);
 }
 
 }  // namespace
@@ -156,10 +160,10 @@ std::uint8_t readKey(Kit& kit) {
 
 void watchdogPass(Kit& kit) {
   chargeClock(kit);
-  keyStep(kit);
+  const bool callerKeyTaken = keyStep(kit);
   inactivityStep(kit);
   timeLeftStep(kit);
-  carrierStep(kit);
+  carrierStep(kit, callerKeyTaken);
 }
 
 bool keyWaiting(Kit& kit) {
@@ -168,6 +172,11 @@ bool keyWaiting(Kit& kit) {
   if (kit.console.keyPressed()) return true;
   if (!localRingEmpty(kit.session)) return true;
   return remoteKeyWaiting(kit);
+}
+
+bool callerGone(Kit& kit) {
+  if (kit.fossil.hangupSignalled()) return true;
+  return kit.remote() && (kit.fossil.status(kit.portIndex()) & platform::Fossil::kStatusCarrier) == 0;
 }
 
 bool remoteKeyWaiting(Kit& kit) {

@@ -197,6 +197,23 @@ TEST_F(KeyInputTest, IdleFigureWarningAndTimeout) {
   }
 }
 
+// BEL BEL must reach the caller before the 500 ms wait, not together with the third.
+TEST_F(KeyInputTest, FirstTwoBellsGoOutBeforeTheWait) {
+  open();
+  countHooks();
+  session.waitForKey = 0;
+  clock.advanceSeconds(150);
+  fossil.sent.clear();
+  std::string outAtWait;
+  clock.onSleep = [&](int ms) {
+    if (ms == 500) outAtWait = fossil.sent.substr(0, fossil.drainedLength);
+  };
+  readKey(kit);
+  clock.onSleep = nullptr;
+  EXPECT_EQ(outAtWait, "\a\a");
+  EXPECT_EQ(fossil.sent, "\a\a\a");
+}
+
 TEST_F(KeyInputTest, BellsRingOncePerReadKey) {
   open();
   countHooks();
@@ -311,6 +328,36 @@ TEST_F(KeyInputTest, CarrierTestedOnlyOnRemoteCalls) {
   EXPECT_EQ(readKey(kit), 0);
   EXPECT_EQ(fossil.statusCalls, 0);
   EXPECT_EQ(hookCounts.carrierLost, 0);
+}
+
+// The caller's last key, received before the line went, is handed out first.
+TEST_F(KeyInputTest, CallersKeyBeforeTheHangUpIsTakenThenTheCarrierEndsIt) {
+  open();
+  countHooks();
+  session.waitForKey = 0;
+  fossil.incoming.push_back('y');
+  fossil.carrier = false;
+  EXPECT_EQ(readKey(kit), 'y');
+  EXPECT_EQ(hookCounts.carrierLost, 0);
+  EXPECT_EQ(readKey(kit), 0);
+  EXPECT_EQ(hookCounts.carrierLost, 1);
+}
+
+// SIGHUP or SIGTERM: a local session has no carrier, but ends the same way.
+TEST_F(KeyInputTest, HangUpSignalEndsLocalAndRemoteSessions) {
+  for (const std::int32_t baud : {0, 2400}) {
+    SCOPED_TRACE(baud);
+    open(baud);
+    countHooks();
+    hookCounts = {};
+    session.waitForKey = 0;
+    fossil.signalled = true;
+    clock.sleptMs = 0;
+    EXPECT_EQ(readKey(kit), 0);
+    EXPECT_EQ(hookCounts.carrierLost, 1);
+    EXPECT_EQ(clock.sleptMs, 0) << "no idle wait once the caller is gone";
+    fossil.signalled = false;
+  }
 }
 
 TEST_F(KeyInputTest, DefaultCarrierLostEndsTheSession) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "doorkit/key_input.h"
 #include "doorkit/status_line.h"
 #include "doorkit/string_routines.h"
 #include "doorkit/terminal.h"
@@ -123,7 +124,7 @@ void initializeDriver(Kit& kit) {
   } else {
     s.errorCode = kErrNoDriver;  // the session goes on, remote all the same
   }
-  kit.console.delay(kAfterInitMs);
+  watchfulDelay(kit, kAfterInitMs);
 }
 
 void setStatusColours(Session& s, bool colour) {
@@ -206,7 +207,7 @@ void sessionClose(Kit& kit) {
   Session& s = kit.session;
   if (kit.remote() && s.online != 0) {
     kit.fossil.flushOutput(kit.portIndex());
-    kit.console.delay(kBeforeDeinitMs);
+    watchfulDelay(kit, kBeforeDeinitMs);
     kit.fossil.deinitialize(kit.portIndex());
   }
   if (s.statusRow != 0) blankRow(kit, s.statusRow);
@@ -220,14 +221,41 @@ void sessionClose(Kit& kit) {
 void timeSliceRelease(Kit& kit) {
   kit.fossil.drain();
   kit.console.present();
-  const std::array<int, 2> descriptors = {
-      kit.remote() ? kit.fossil.inputDescriptor() : -1,
-      kit.console.host() != nullptr ? kit.console.host()->inputDescriptor() : -1};
+  if (kit.fossil.hangupSignalled()) return;  // the pass's carrier step ends the session now
+  if (kit.remote()) {
+    // Asking the line reads what came in: a key read into the driver here no longer wakes
+    // the wait below, so it is taken by the next pass instead.
+    const std::uint16_t status = kit.fossil.status(kit.portIndex());
+    if ((status & platform::Fossil::kStatusCarrier) == 0 || (status & platform::Fossil::kStatusReceiveReady) != 0)
+      return;
+  }
+  const int line = kit.remote() ? kit.fossil.inputDescriptor() : -1;
+  const int keyboard = kit.console.host() != nullptr ? kit.console.host()->inputDescriptor() : -1;
   // Wake by the next whole second at the latest, so the watchdog's figures move on time.
   const std::int64_t now = kit.clock.milliseconds();
   const auto untilNextSecond = static_cast<int>(kMsPerSecond - now % kMsPerSecond);
-  if (platform::waitForInput(descriptors, untilNextSecond) == platform::InputWait::kNoDescriptor)
+  if (platform::waitForInput(line, keyboard, untilNextSecond) == platform::InputWait::kNoDescriptor)
     kit.clock.sleepMilliseconds(untilNextSecond);
+}
+
+void watchfulDelay(Kit& kit, int milliseconds) {
+  kit.fossil.drain();
+  kit.console.present();
+  const std::int64_t end = kit.clock.milliseconds() + milliseconds;
+  for (;;) {
+    if (kit.fossil.hangupSignalled()) return;
+    // Reads what came in: a caller's end of file shows here as lost carrier.
+    const std::uint16_t status = kit.remote() ? kit.fossil.status(kit.portIndex()) : 0;
+    if (kit.remote() && (status & platform::Fossil::kStatusCarrier) == 0) return;
+    const std::int64_t left = end - kit.clock.milliseconds();
+    if (left <= 0) return;
+    // While a caller's key waits unread, the line stays readable: from then on only a
+    // signal can end the wait early.
+    const bool keyUnread = (status & platform::Fossil::kStatusReceiveReady) != 0;
+    const int line = kit.remote() && !keyUnread ? kit.fossil.inputDescriptor() : -1;
+    if (platform::waitForInput(line, -1, static_cast<int>(left)) == platform::InputWait::kNoDescriptor)
+      kit.clock.sleepMilliseconds(static_cast<int>(left));
+  }
 }
 
 // Monotonic whole seconds: a wall-clock jump (a leap day, daylight saving, a

@@ -359,6 +359,39 @@ TEST_F(LifecycleTest, LowTimeWarningRingsWarnsAndRestoresTheColour) {
   EXPECT_EQ(process.exitCode, -1);
 }
 
+// The waits outside read key: the full time unless the caller is gone, whatever keys come.
+TEST_F(LifecycleTest, WatchfulDelayEndsAtOnceOnlyWhenTheCallerIsGone) {
+  struct Case {
+    const char* name;
+    std::int32_t baud;
+    bool carrier;
+    bool signalled;
+    std::string incoming;
+    std::int64_t slept;
+  };
+  const Case cases[] = {
+      {"idle line", 2400, true, false, "", 250},
+      {"a key arriving does not shorten it", 2400, true, false, "k", 250},
+      {"lost carrier", 2400, false, false, "", 0},
+      {"hang-up signal", 2400, true, true, "", 0},
+      {"hang-up signal, local session", 0, true, true, "", 0},
+      {"local session ignores the line", 0, false, false, "", 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sessionOpen(kit, 1, c.baud, c.baud, "a", "a", 3600, kAnsi, 25);
+    fossil.carrier = c.carrier;
+    fossil.signalled = c.signalled;
+    fossil.incoming.assign(c.incoming.begin(), c.incoming.end());
+    fossil.sent = "queued";
+    clock.sleptMs = 0;
+    watchfulDelay(kit, 250);
+    EXPECT_EQ(clock.sleptMs, c.slept);
+    EXPECT_EQ(fossil.drainedLength, 6u) << "what was written goes out before the wait";
+    EXPECT_EQ(fossil.incoming.size(), c.incoming.size()) << "no key is taken";
+  }
+}
+
 TEST_F(LifecycleTest, ClockIsMonotonicAcrossWallClockJumps) {
   clock.local = {2024, 2, 28, 23, 59, 58};
   const std::int32_t before = clockSeconds(kit);
@@ -396,13 +429,14 @@ class DescriptorFossil final : public platform::Fossil {
   void driverInfo(int, platform::DriverInfo&) override {}
   void transmit(int, std::uint8_t) override {}
   std::uint8_t receive(int) override { return 0; }
-  std::uint16_t status(int) override { return kStatusCarrier; }
+  std::uint16_t status(int) override { return statusAnswer; }
   void flushOutput(int) override {}
   void deinitialize(int) override {}
   int inputDescriptor() const override { return descriptor; }
   void drain() override { ++drains; }
   int descriptor = -1;
   int drains = 0;
+  std::uint16_t statusAnswer = kStatusCarrier;
 };
 
 class TimeSliceTest : public ::testing::Test {
@@ -458,6 +492,26 @@ TEST_F(TimeSliceTest, CallerInputEndsTheWaitAtOnce) {
   clock.nowMs = 7'000'000;  // a whole second away
   fossil.descriptor = pipeFds[0];
   makeReadable();
+  EXPECT_LT(timedRelease(), 500);
+  EXPECT_EQ(clock.sleptMs, 1000);  // only the wait after the driver's start
+}
+
+TEST_F(TimeSliceTest, TheLinesEndEndsTheWaitAtOnce) {
+  sessionOpen(kit, 1, 2400, 2400, "a", "a", 100, kAnsi, 25);
+  clock.nowMs = 7'000'000;
+  fossil.descriptor = pipeFds[0];
+  ::close(pipeFds[1]);  // the caller hung up: end of file
+  pipeFds[1] = -1;
+  EXPECT_LT(timedRelease(), 500);
+}
+
+// A key the line read in while the pass looked at it no longer shows on the descriptor:
+// the pass must not then sleep on with the key unread.
+TEST_F(TimeSliceTest, KeyAlreadyInTheDriverSkipsTheWait) {
+  sessionOpen(kit, 1, 2400, 2400, "a", "a", 100, kAnsi, 25);
+  clock.nowMs = 7'000'000;
+  fossil.descriptor = pipeFds[0];  // nothing more in the system
+  fossil.statusAnswer = platform::Fossil::kStatusCarrier | platform::Fossil::kStatusReceiveReady;
   EXPECT_LT(timedRelease(), 500);
   EXPECT_EQ(clock.sleptMs, 1000);  // only the wait after the driver's start
 }

@@ -416,7 +416,7 @@ TEST_F(TerminalTest, ClearScreenInEachEmulation) {
     std::uint8_t emulation;
     std::string sent;
   };
-  const Case cases[] = {{kPlain, "\f"}, {kAnsi, "\x1B[2J"}, {kAvatar, "\f"}};
+  const Case cases[] = {{kPlain, "\f"}, {kAnsi, "\x1B[2J\x1B[H"}, {kAvatar, "\f"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.emulation));
     open(c.emulation);

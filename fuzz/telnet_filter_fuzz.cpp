@@ -12,6 +12,9 @@ namespace {
 constexpr std::uint8_t kIac = 0xFF;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kNul = 0x00;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kBs = 0x08;
+constexpr std::uint8_t kDel = 0x7F;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -40,13 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(filtered(input, size / 2) == whole);
 
   // The same bytes taken as data a client sent: every FFh doubled. What comes
-  // back is the data, less the NUL a client sends after CR.
+  // back is the data, less the NUL or LF a client sends after CR, with DEL as BS.
   Bytes escaped;
   Bytes expected;
   for (std::size_t i = 0; i < size; ++i) {
     escaped.push_back(data[i]);
     if (data[i] == kIac) escaped.push_back(kIac);
-    if (!(data[i] == kNul && i > 0 && data[i - 1] == kCr)) expected.push_back(data[i]);
+    const bool afterCr = i > 0 && data[i - 1] == kCr;
+    if (afterCr && (data[i] == kNul || data[i] == kLf)) continue;
+    expected.push_back(data[i] == kDel ? kBs : data[i]);
   }
   FUZZ_CHECK(filtered(escaped, 0) == expected);
   FUZZ_CHECK(filtered(escaped, escaped.size() / 2) == expected);

@@ -1,6 +1,11 @@
 #include "platform/clock.h"
 
+#include <poll.h>
 #include <time.h>
+
+#include <cerrno>
+
+#include "platform/hangup_signal.h"
 
 namespace platform {
 
@@ -28,9 +33,16 @@ LocalTime SystemClock::localTime() {
 }
 
 void SystemClock::sleepMilliseconds(int ms) {
-  if (ms <= 0) return;
-  timespec want{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000};
-  while (nanosleep(&want, &want) != 0) {
+  if (ms <= 0 || hangupSignalled()) return;
+  const std::int64_t deadline = milliseconds() + ms;
+  for (;;) {
+    const std::int64_t left = deadline - milliseconds();
+    if (left <= 0) return;
+    // With no hang-up pipe yet, poll() on -1 only sleeps.
+    pollfd hangup{hangupDescriptor(), POLLIN, 0};
+    const int ready = ::poll(&hangup, 1, static_cast<int>(left));
+    if (ready > 0 || hangupSignalled()) return;
+    if (ready < 0 && errno != EINTR) return;
   }
 }
 

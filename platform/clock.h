@@ -21,6 +21,7 @@ class Clock {
   // Milliseconds of the same monotonic clock, for deadlines.
   virtual std::int64_t milliseconds() = 0;
   virtual LocalTime localTime() = 0;
+  // Sleeps; a hang-up signal (SIGHUP, SIGTERM) ends the sleep at once.
   virtual void sleepMilliseconds(int ms) = 0;
 };
 

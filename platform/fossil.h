@@ -1,6 +1,7 @@
 #pragma once
 // The seven serial-driver operations the kit uses, with the results of the
 // classic FOSSIL interface. `port` is the port index: port number minus 1.
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -31,6 +32,11 @@ class Fossil {
   virtual int inputDescriptor() const { return -1; }
   // Not FOSSIL: writes queued output now, before the door waits.
   virtual void drain() {}
+  // Not FOSSIL: SIGHUP or SIGTERM came, so the program must end; a local session too.
+  virtual bool hangupSignalled() const { return false; }
+  // Not FOSSIL: received bytes not yet taken, in the driver and the system; an upper
+  // bound on the caller's keys waiting.
+  virtual std::size_t receiveWaiting(int /*port*/) { return 0; }
 };
 
 }  // namespace platform

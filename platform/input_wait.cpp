@@ -6,14 +6,13 @@
 
 #include <array>
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
+
+#include "platform/hangup_signal.h"
 
 namespace platform {
 
 namespace {
-
-constexpr std::size_t kMaxDescriptors = 4;  // the line and the local keyboard, with room
 
 std::int64_t nowMs() {
   timespec ts{};
@@ -30,32 +29,24 @@ bool hasBytes(const pollfd& p) {
 
 }  // namespace
 
-InputWait waitForInput(std::span<const int> descriptors, int timeoutMs) {
-  std::array<pollfd, kMaxDescriptors> fds{};
-  nfds_t count = 0;
-  for (const int fd : descriptors) {
-    if (fd < 0 || count == fds.size()) continue;
-    fds[count++] = pollfd{fd, POLLIN, 0};
-  }
-  if (count == 0) return InputWait::kNoDescriptor;
-
+InputWait waitForInput(int line, int keyboard, int timeoutMs) {
+  if (line < 0 && keyboard < 0) return InputWait::kNoDescriptor;
+  // Slots: the hang-up pipe, the line, the keyboard; a negative fd is ignored by poll().
+  std::array<pollfd, 3> fds = {pollfd{hangupDescriptor(), POLLIN, 0}, pollfd{line, POLLIN, 0},
+                               pollfd{keyboard, POLLIN, 0}};
   const std::int64_t deadline = nowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
   for (;;) {
     const std::int64_t left = deadline - nowMs();
     if (left <= 0) return InputWait::kTimedOut;
-    const int ready = ::poll(count == 0 ? nullptr : fds.data(), count, static_cast<int>(left));
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left));
     if (ready < 0) return errno == EINTR ? InputWait::kWoken : InputWait::kTimedOut;
     if (ready == 0) return InputWait::kTimedOut;
-    nfds_t kept = 0;
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) {
-        fds[kept++] = fds[i];
-      } else if (hasBytes(fds[i])) {
-        return InputWait::kWoken;
-      }
+    if (fds[0].revents != 0 || fds[1].revents != 0) return InputWait::kWoken;
+    if (fds[2].revents != 0) {
+      if (hasBytes(fds[2])) return InputWait::kWoken;
+      fds[2].fd = -1;  // a dead keyboard: only the line and the signals are left to wake us
     }
-    count = kept;  // with none left, poll() below only sleeps out the time
-    for (nfds_t i = 0; i < count; ++i) fds[i].revents = 0;
+    for (pollfd& p : fds) p.revents = 0;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/hangup_signal.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -32,17 +33,12 @@ constexpr int kPollSliceMs = 1000;                // longest single wait for a w
 constexpr int kMaxEmptyReads = 4;                 // reads of telnet-only bytes per status call
 constexpr std::size_t kMaxLines = 4;              // open lines tracked for the exit actions
 
-// Set by SIGHUP and SIGTERM; every line counts it as lost carrier.
-volatile std::sig_atomic_t hangupSignalled = 0;
-
 std::array<LineDriver*, kMaxLines> openLines{};
 bool exitActionsRegistered = false;
 
 constexpr std::array<int, 4> kFatalSignals = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT};
 std::array<struct sigaction, kFatalSignals.size()> previousFatal{};
 std::array<bool, kFatalSignals.size()> fatalInstalled{};
-
-void onHangupSignal(int) { hangupSignalled = 1; }
 
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   LineDriver::restoreAllTerminals();
@@ -97,14 +93,7 @@ void installLineSignals() {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
 
-  // SA_RESTART: a hang-up must not break a file write half-way; the watchdog sees
-  // the flag at its next pass.
-  struct sigaction hangup{};
-  hangup.sa_handler = &onHangupSignal;
-  sigemptyset(&hangup.sa_mask);
-  hangup.sa_flags = SA_RESTART;
-  ::sigaction(SIGHUP, &hangup, nullptr);
-  ::sigaction(SIGTERM, &hangup, nullptr);
+  installHangupSignals();  // every line counts SIGHUP and SIGTERM as lost carrier
 
   struct sigaction fatal{};
   fatal.sa_sigaction = &onFatalSignal;
@@ -270,8 +259,11 @@ std::uint16_t LineDriver::status(int) {
   fillInput();
   if (kind_ == Kind::kDevice && !carrierLost()) checkModemCarrier();
   std::uint16_t result = 0;
-  if (inputStart_ < inputEnd_) result |= kStatusReceiveReady;
-  if (!carrierLost()) result |= kStatusCarrier;
+  // Keys received before the hang-up are still the caller's: the carrier drops once
+  // they have been taken.
+  const bool received = inputStart_ < inputEnd_;
+  if (received) result |= kStatusReceiveReady;
+  if (received || !carrierLost()) result |= kStatusCarrier;
   return result;
 }
 
@@ -294,7 +286,17 @@ void LineDriver::drain() {
   if (open_) writeOut();
 }
 
-bool LineDriver::carrierLost() const { return carrierLost_ || hangupSignalled != 0; }
+bool LineDriver::carrierLost() const { return carrierLost_ || platform::hangupSignalled(); }
+
+bool LineDriver::hangupSignalled() const { return platform::hangupSignalled(); }
+
+std::size_t LineDriver::receiveWaiting(int) {
+  std::size_t waiting = inputEnd_ - inputStart_;
+  int queued = 0;
+  if (open_ && !carrierLost_ && ::ioctl(readFd_, FIONREAD, &queued) == 0 && queued > 0)
+    waiting += static_cast<std::size_t>(queued);
+  return waiting;
+}
 
 void LineDriver::finishAll() {
   for (LineDriver* line : openLines) {
@@ -339,7 +341,7 @@ bool LineDriver::waitWritable(std::int64_t deadlineMs) {
     if (carrierLost_) return false;
     const std::int64_t left = deadlineMs - monotonicMs();
     // After a hang-up signal, take what goes at once but wait for nothing.
-    if (left <= 0 || hangupSignalled != 0) {
+    if (left <= 0 || platform::hangupSignalled()) {
       pollfd now{writeFd_, POLLOUT, 0};
       if (::poll(&now, 1, 0) == 1 && (now.revents & POLLOUT) != 0 &&
           (now.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0) {

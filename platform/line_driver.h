@@ -51,6 +51,8 @@ class LineDriver final : public Fossil {
   // idle wait does not spin on a line at its end.
   int inputDescriptor() const override;
   void drain() override;
+  bool hangupSignalled() const override;
+  std::size_t receiveWaiting(int port) override;
 
   const char* identification() const { return identification_.data(); }
   // Why the last initialize failed: 0 when it did not, EINVAL for a setting that names

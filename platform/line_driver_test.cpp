@@ -303,6 +303,28 @@ TEST(LineDriverSignalTest, HangupAndTerminateMarkCarrierLost) {
 }
 
 // The exit-255 and file-error exits never flush; the caller must still get the last words.
+// Keys read before a hang-up signal are the caller's last answer: carrier holds until
+// they are taken, and nothing more is read from the line.
+TEST(LineDriverSignalTest, KeysReceivedBeforeAHangUpAreTakenFirst) {
+  const int status = inChild([] {
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 2;
+    const std::string setting = fdSetting(sv[0]);
+    LineDriver line(setting.c_str());
+    if (line.initialize(kPort) != Fossil::kInitOk) return 3;
+    if (::write(sv[1], "yz", 2) != 2) return 4;
+    if (line.receiveWaiting(kPort) != 2) return 5;  // still in the system's buffer
+    if (line.status(kPort) != (Fossil::kStatusCarrier | Fossil::kStatusReceiveReady)) return 6;
+    ::kill(::getpid(), SIGHUP);
+    if (::write(sv[1], "after", 5) != 5) return 7;
+    if (line.status(kPort) != (Fossil::kStatusCarrier | Fossil::kStatusReceiveReady)) return 8;
+    if (line.receive(kPort) != 'y' || line.receive(kPort) != 'z') return 9;
+    return line.status(kPort) == 0 && line.hangupSignalled() ? 0 : 1;
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(LineDriverExitTest, QueuedOutputIsWrittenAtEveryExit) {
   const std::pair<const char*, void (*)()> waysOut[] = {
       {"std::exit", [] { std::exit(255); }},

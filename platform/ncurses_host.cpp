@@ -331,6 +331,19 @@ void NcursesHost::pollKeys(Console& console) {
   }
 }
 
+// Normal attributes, and the cursor where the door left it rather than on the status line.
+void NcursesHost::leaveCursorWhereTheConsoleHadIt() {
+  capabilityLength = 0;
+  if (char* reset = stringCapability("sgr0"); reset != nullptr) tputs(reset, 1, collectCapability);
+  char* move = stringCapability("cup");
+  if (move != nullptr && lastConsole_ != nullptr) {
+    const int row = lastConsole_->cursorScreenY() - 1;
+    const int column = lastConsole_->cursorScreenX() - 1;
+    if (row < LINES && column < COLS) tputs(tiparm(move, row, column), 1, collectCapability);
+  }
+  sendToTerminal(outFd_);
+}
+
 void NcursesHost::beep() {
   if (!isOpen()) return;
   set_term(screen_);
@@ -340,7 +353,12 @@ void NcursesHost::beep() {
 void NcursesHost::close() {
   if (!isOpen()) return;
   set_term(screen_);
+  // With colours of its own, endwin resets them by clearing the bottom row, which is the
+  // status line an unclosed session leaves standing. Counting the colours as the
+  // terminal's defaults spares the row; the reset and the cursor are sent below instead.
+  const bool ownReset = colours_ != Colours::kNone && assume_default_colors(-1, -1) == OK;
   endwin();
+  if (ownReset) leaveCursorWhereTheConsoleHadIt();
   if (savedValid_) tcsetattr(inFd_, TCSANOW, &saved_);  // endwin restores outFd's; keys read from inFd
   delscreen(screen_);
   screen_ = nullptr;

@@ -38,6 +38,7 @@ class NcursesHost final : public ConsoleHost {
   bool start(std::FILE* out, std::FILE* in, const char* terminalType);
   void setUpColours();
   void paint(const Console& console);
+  void leaveCursorWhereTheConsoleHadIt();
 
   struct screen* screen_ = nullptr;
   std::FILE* deviceFile_ = nullptr;  // owned only when opened on a device

@@ -166,6 +166,28 @@ TEST_F(NcursesHostTest, CloseRestoresTheTerminalSettings) {
   EXPECT_EQ(host.inputDescriptor(), -1);
 }
 
+// An end that bypasses the session close leaves the status line standing: the restore
+// must not erase the bottom row, and the cursor stays where the door had it.
+TEST_F(NcursesHostTest, CloseLeavesTheBottomRowAndTheCursor) {
+  for (const char* type : {"xterm-256color", "xterm", "vt100"}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(open(type));
+    console.gotoXY(1, 25);
+    console.write("status line");
+    console.gotoXY(5, 10);
+    console.present();
+    drain();
+    host.close();
+    const std::string out = drain();
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << "erases a line";
+    EXPECT_EQ(out.find("\x1b[J"), std::string::npos) << "erases the screen's end";
+    EXPECT_EQ(out.find("\x1b[2K"), std::string::npos) << "erases a line";
+    if (std::string(type) != "vt100") {  // without colours ncurses never erased the row
+      EXPECT_TRUE(out.ends_with("\x1b[10;5H")) << "cursor where the door had it";
+    }
+  }
+}
+
 TEST_F(NcursesHostTest, LeavesTheLineDriversSignalsAlone) {
   const int lineSignals[] = {SIGHUP, SIGTERM, SIGPIPE};
   for (int signal : lineSignals) std::signal(signal, SIG_DFL);  // where ncurses would take them

@@ -7,6 +7,9 @@ namespace {
 constexpr std::uint8_t kIac = 0xFF;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kNul = 0x00;
+constexpr std::uint8_t kLf = 0x0A;
+constexpr std::uint8_t kBs = 0x08;
+constexpr std::uint8_t kDel = 0x7F;
 constexpr std::uint8_t kSb = 0xFA;
 constexpr std::uint8_t kSe = 0xF0;
 constexpr std::uint8_t kWill = 0xFB;
@@ -16,20 +19,22 @@ constexpr std::uint8_t kDont = 0xFE;  // WILL, WONT, DO, DONT are FBh to FEh
 bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
   switch (state_) {
     case State::kData: {
-      const bool afterCr = afterCr_;
-      afterCr_ = byte == kCr;
-      if (byte == kIac) {
+      if (byte == kIac) {  // a command between CR and its LF leaves the pair whole
         state_ = State::kCommand;
         return false;
       }
-      // A telnet client sends Enter as CR NUL; the NUL is not a key.
-      if (afterCr && byte == kNul) return false;
-      out = byte;
+      const bool afterCr = afterCr_;
+      afterCr_ = byte == kCr;
+      // Clients send Enter as CR NUL or CR LF; the second byte is not a key.
+      if (afterCr && (byte == kNul || byte == kLf)) return false;
+      // xterm-style clients send DEL for Backspace.
+      out = byte == kDel ? kBs : byte;
       return true;
     }
     case State::kCommand:
       if (byte == kIac) {  // escaped FFh
         state_ = State::kData;
+        afterCr_ = false;
         out = byte;
         return true;
       }

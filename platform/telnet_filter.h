@@ -1,6 +1,8 @@
 #pragma once
 // Strips telnet commands from the bytes a caller's line delivers, so that option
-// negotiation from a telnet-passing BBS never reaches the door as keys.
+// negotiation from a telnet-passing BBS never reaches the door as keys. It also
+// evens out what today's clients send: Enter as CR NUL or CR LF is one CR, and
+// DEL (their Backspace) is BS.
 // Pure state machine: the state carries over between reads, so a sequence split
 // across two reads is still removed.
 #include <cstddef>

@@ -46,6 +46,11 @@ TEST(TelnetFilterTest, RemovesCommandsAndKeepsData) {
       {"split IAC IAC", {"\xff", "\xff"}, "\xff"},
       {"split inside subnegotiation", {"\xff\xfa\x1f\x00"s, "\x50\x00\x19\xff"s, "\xf0" "ok"}, "ok"},
       {"Enter as CR NUL is CR alone", {"a\r\0"s, "b\r", "\0"s "\0"s}, "a\rb\r\0"s},
+      {"Enter as CR LF is CR alone, also split", {"a\r\n", "b\r", "\nc"}, "a\rb\rc"},
+      {"a lone LF stays, as does LF after CR NUL", {"\n\n", "\r\0\n"s}, "\n\n\r\n"},
+      {"CR CR LF is two Enters", {"\r\r\n"}, "\r\r"},
+      {"telnet command between CR and LF", {"\r\xff\xf1", "\n"}, "\r"},
+      {"DEL is Backspace", {"ab\x7f", "\x7f" "c"}, "ab\b\b" "c"},
       {"split of IAC IAC inside subnegotiation", {"\xff\xfa\x18\xff", "\xff\x41\xff\xf0" "k"}, "k"},
   };
   for (const FilterCase& c : cases) {

@@ -1,6 +1,7 @@
 #pragma once
 // A clock that moves only when told to, or when slept on.
 #include <cstdint>
+#include <functional>
 
 #include "platform/clock.h"
 
@@ -12,6 +13,7 @@ class FakeClock final : public Clock {
   std::int64_t milliseconds() override { return nowMs; }
   LocalTime localTime() override { return local; }
   void sleepMilliseconds(int ms) override {
+    if (onSleep) onSleep(ms);
     nowMs += ms;
     sleptMs += ms;
   }
@@ -20,6 +22,7 @@ class FakeClock final : public Clock {
   std::int64_t nowMs = 1'000'000;
   std::int64_t sleptMs = 0;
   LocalTime local{};
+  std::function<void(int)> onSleep;  // sees the world as each sleep begins
 };
 
 }  // namespace platform::testing

@@ -1,6 +1,7 @@
 // The node lock and the two files it guards, for real: another local user holding the lock
 // while a caller saves, and a display file left behind WALLTAG.DAT at start-up.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -39,6 +40,25 @@ class LockHolder {
   int fd_;
   bool held_ = false;
 };
+
+// Whether process `pid` has a file whose path ends in `/name` open.
+bool holdsOpen(pid_t pid, const std::string& name) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = ::opendir(fds.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    char target[4096];
+    const std::string link = fds + "/" + entry->d_name;
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    const std::string path(target, static_cast<std::size_t>(n));
+    if (path.size() > name.size() && path.compare(path.size() - name.size() - 1, std::string::npos, "/" + name) == 0)
+      found = true;
+  }
+  ::closedir(dir);
+  return found;
+}
 
 // One stored message, so "nothing stored" is seen as the file unchanged.
 const std::string kStored = recordBytes({"already here", "", "", std::string(25, 'x'), "01/02/03", "04:05p"});
@@ -97,6 +117,34 @@ TEST(NodeLockE2eTest, CallerLeavingWhileTheLockIsHeldEndsThroughTheCloseAtOnce) 
     EXPECT_EQ(run.console().rowText(25), "") << "the close blanks the status line";
     save.expectNothingStored();
   }
+}
+
+// A local session has no line to lose: the BBS's SIGTERM alone must end the wait.
+TEST(NodeLockE2eTest, SigtermEndsALocalSessionWaitingForTheLock) {
+  DoorRun run;
+  const std::string drop = writeDoorFiles(run, DoorSys{}, kStored);
+  LockHolder holder(run.path("WALLTAG.LCK"));
+  ASSERT_TRUE(holder.held());
+  ASSERT_TRUE(run.start({drop}));
+  ASSERT_TRUE(run.console().waitForText(kQuestion, kDoorTimeout)) << run.describe();
+  run.sendConsoleKeys("y");
+  ASSERT_TRUE(run.console().waitForText(kInstruction, kDoorTimeout)) << run.describe();
+  run.sendConsoleKeys("left behind\r\r");
+  ASSERT_TRUE(run.console().waitForText(kSaveQuestion, kDoorTimeout)) << run.describe();
+  run.sendConsoleKeys("\r");
+  // The local screen is not repainted during the wait, so the door's open lock file
+  // is the sign that it waits.
+  const auto began = std::chrono::steady_clock::now();
+  while (!holdsOpen(run.pid(), "WALLTAG.LCK")) {
+    ASSERT_LT(std::chrono::steady_clock::now() - began, kDoorTimeout) << run.describe();
+    run.pump(std::chrono::milliseconds(10));
+  }
+  ::kill(run.pid(), SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run.waitExit()) << run.describe();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(2000)) << "well within the lock's 5 s";
+  EXPECT_EQ(run.exitCode(), kExitClosed) << run.describe();
+  EXPECT_EQ(run.readFile("WALLTAG.DAT"), kStored);
 }
 
 TEST(NodeLockE2eTest, LockHeldPastTheDeadlineEnds251SayingWhy) {
