@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
 #include "app/message_record.h"
+#include "bbsfile/config.h"
 #include "platform/dos_error.h"
 #include "platform/short_string.h"
 
 namespace walltag {
+
+using bbsfile::Config;
 
 // Written raw after the display header, whatever the BBS type (in AN its codes become ANSI too).
 inline constexpr std::string_view kDisplayBanner =

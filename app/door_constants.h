@@ -2,6 +2,8 @@
 // The door's fixed names: its banner, its files and its exit codes.
 #include <string_view>
 
+#include "bbsfile/config.h"
+
 namespace walltag {
 
 inline constexpr std::string_view kBanner =
@@ -9,7 +11,7 @@ inline constexpr std::string_view kBanner =
 
 // The program's files share its name.
 inline constexpr std::string_view kDataFile = "WALLTAG.DAT";
-inline constexpr std::string_view kConfigFile = "WALLTAG.CFG";
+using bbsfile::kConfigFile;  // the reader names it: the preview looks for it too
 inline constexpr std::string_view kTemplateFile = "WALLTAG.TPL";
 inline constexpr std::string_view kTempFile = "WALLTAG.TMP";
 

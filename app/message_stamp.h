@@ -2,13 +2,15 @@
 // The stamp of a saved message: the caller's name, the date and the time.
 #include <string_view>
 
-#include "app/config.h"
 #include "app/message_record.h"
+#include "bbsfile/config.h"
 #include "doorkit/session.h"
 #include "platform/clock.h"
 #include "platform/short_string.h"
 
 namespace walltag {
+
+using bbsfile::NameChoice;
 
 inline constexpr std::size_t kNameWidth = 25;
 

@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
+#include "bbsfile/config.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 
 namespace walltag {
+
+using bbsfile::Config;
 
 struct SaveRequest {
   const Config& config;

@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config.h"
-#include "app/door_constants.h"
+#include "bbsfile/config.h"
 #include "platform/byte_reader.h"
 #include "platform/file_lookup.h"
 #include "platform/text_file.h"
@@ -29,7 +28,7 @@ int fail(const std::string& text) {
 
 // The BBS type named in the configuration; its width line does not matter here.
 bool configuredType(const std::string& path, std::string& type, std::string& error) {
-  const walltag::ConfigResult result = walltag::readConfig(path);
+  const bbsfile::ConfigResult result = bbsfile::readConfig(path);
   if (result.fileError) {
     error = result.fileError->describe();
     return false;
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
           preview::configDirectories(platform::programDirectory(argc > 0 ? argv[0] : ""), options.displayFile);
       const auto found = preview::findConfig(directories);
       if (!found)
-        return fail("no " + std::string(walltag::kConfigFile) + " in " + directories[0] + ", " + directories[1] +
+        return fail("no " + std::string(bbsfile::kConfigFile) + " in " + directories[0] + ", " + directories[1] +
                     " or the current directory; give --type TG, RG, IQ or AN, or --config PATH");
       configPath = *found;
     }

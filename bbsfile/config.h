@@ -9,7 +9,9 @@
 #include "platform/dos_error.h"
 #include "platform/short_string.h"
 
-namespace walltag {
+namespace bbsfile {
+
+inline constexpr std::string_view kConfigFile = "WALLTAG.CFG";
 
 using platform::ShortString;
 using platform::Str255;
@@ -42,4 +44,4 @@ ConfigResult readConfig(const std::string& path);
 // The refusal text for a problem, with its pipe codes.
 std::string_view problemText(ConfigProblem problem);
 
-}  // namespace walltag
+}  // namespace bbsfile

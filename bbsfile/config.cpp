@@ -1,13 +1,13 @@
-#include "app/config.h"
+#include "bbsfile/config.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "doorkit/string_routines.h"
+#include "platform/ascii.h"
 #include "platform/text_file.h"
 
-namespace walltag {
+namespace bbsfile {
 
 namespace {
 
@@ -131,7 +131,9 @@ ConfigResult readConfig(const std::string& path) {
   config.displayPath = lines[0];
   config.displayHeader = lines[1];
   config.displayFooter = lines[2];
-  config.bbsType = doorkit::upperCase(lines[4].view().substr(0, kBbsTypeLength)).view();
+  config.bbsType = lines[4].view().substr(0, kBbsTypeLength);
+  for (std::size_t i = 0; i < config.bbsType.size(); ++i)
+    config.bbsType[i] = platform::asciiUpper(config.bbsType[i]);
 
   const std::optional<std::int32_t> width = parseWidth(lines[3]);
   if (!width) {
@@ -147,9 +149,8 @@ ConfigResult readConfig(const std::string& path) {
     result.problem = ConfigProblem::kBadBbsType;
     return result;
   }
-  const Str255 nameWord = doorkit::upperCase(lines[5]);
   for (const NameChoiceWord& entry : kNameChoices) {
-    if (nameWord == entry.word) {
+    if (platform::equalsIgnoringCase(lines[5], entry.word)) {
       config.nameChoice = entry.choice;
       return result;
     }
@@ -164,4 +165,4 @@ std::string_view problemText(ConfigProblem problem) {
   return {};
 }
 
-}  // namespace walltag
+}  // namespace bbsfile

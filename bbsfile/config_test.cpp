@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "bbsfile/config.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace walltag {
+namespace bbsfile {
 namespace {
 
 struct CleanCase {
@@ -227,4 +227,4 @@ TEST_F(ReadConfigTest, MissingFileIsAFileErrorTwo) {
 }
 
 }  // namespace
-}  // namespace walltag
+}  // namespace bbsfile
