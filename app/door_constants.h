@@ -3,11 +3,12 @@
 #include <string_view>
 
 #include "bbsfile/config.h"
+#include "bbsfile/version.h"
 
 namespace walltag {
 
 inline constexpr std::string_view kBanner =
-    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message door";
+    "|08W|07a|15LLTAG " WALLTAG_VERSION " |11- |15the ultimate auto message door";
 
 // The program's files share its name.
 inline constexpr std::string_view kDataFile = "WALLTAG.DAT";
@@ -20,6 +21,7 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitDropFile = 254;
 inline constexpr int kExitPlanned = 255;
 
+// The version alone, as in the banner ("1.01").
 const char* version();
 
 }  // namespace walltag

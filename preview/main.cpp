@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bbsfile/config.h"
+#include "bbsfile/version.h"
 #include "platform/byte_reader.h"
 #include "platform/file_lookup.h"
 #include "platform/text_file.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr std::string_view kName = "walltag-preview: ";
-constexpr std::string_view kVersion = "walltag-preview " WALLTAG_VERSION "\n";  // CMake's project() version
+constexpr std::string_view kVersion = "walltag-preview " WALLTAG_VERSION "\n";
 
 void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 int fail(const std::string& text) {
