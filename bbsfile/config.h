@@ -30,8 +30,6 @@ struct Config {
 
 // Cuts at the first ";", then drops trailing blanks (0x20 only).
 Str255 cleanLine(std::string_view line);
-// A whole signed 32-bit number: decimal, or "$" and hex taken as a 32-bit pattern.
-std::optional<std::int32_t> parseWidth(std::string_view text);
 
 enum class ConfigProblem { kNone, kWidthNotNumeric, kWidthOutOfRange, kBadBbsType, kBadNameChoice };
 
