@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/ascii.h"
 #include "platform/number_text.h"
 
 namespace doorkit {
@@ -22,8 +23,7 @@ Str255 padRight(std::string_view text, std::int16_t width) {
 
 Str255 upperCase(std::string_view text) {
   Str255 out(text);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = platform::asciiUpper(out[i]);
   return out;
 }
 
