@@ -21,7 +21,7 @@ inline constexpr int kExitNormal = 0;
 inline constexpr int kExitDropFile = 254;
 inline constexpr int kExitPlanned = 255;
 
-// The version alone, as in the banner ("1.01").
+// The version alone, as in the banner: WALLTAG_VERSION, for code that wants a function.
 const char* version();
 
 }  // namespace walltag
