@@ -8,6 +8,7 @@
 #include "doorkit/key_input.h"
 #include "doorkit/line_editor.h"
 #include "doorkit/terminal.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace walltag {
@@ -52,8 +53,7 @@ Str255 readMessageLine(Door& door, BarStart& start) {
 
 char yesNoPrompt(Door& door, char defaultAnswer) {
   for (;;) {
-    char key = static_cast<char>(doorkit::readKey(door.kit));
-    if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+    char key = platform::asciiUpper(static_cast<char>(doorkit::readKey(door.kit)));
     if (key == kEnter) key = defaultAnswer;
     if (key == 'Y') {
       pipeWriteLine(door, "yes|07");

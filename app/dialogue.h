@@ -7,6 +7,8 @@
 
 namespace walltag {
 
+using platform::Str255;
+
 struct Message {
   Str255 lineA, lineB, lineC;   // B and C empty when not typed
   platform::LocalTime stamp;    // taken when the caller answered yes to saving

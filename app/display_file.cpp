@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "app/ansi_dialect.h"
 #include "app/message_store.h"
 #include "app/template_expansion.h"
-#include "app/visible_text.h"
+#include "bbsfile/ansi_dialect.h"
+#include "bbsfile/visible_text.h"
 #include "platform/byte_reader.h"
 #include "platform/file_lookup.h"
 #include "platform/path_split.h"
@@ -14,6 +14,11 @@
 #include "platform/text_file.h"
 
 namespace walltag {
+
+using bbsfile::kAnsiBbsType;
+using bbsfile::padLine;
+using bbsfile::pipeCodesToAnsi;
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";

@@ -4,16 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
 #include "app/message_record.h"
+#include "bbsfile/config.h"
+#include "bbsfile/version.h"
 #include "platform/dos_error.h"
 #include "platform/short_string.h"
 
 namespace walltag {
 
+using bbsfile::Config;
+
 // Written raw after the display header, whatever the BBS type (in AN its codes become ANSI too).
 inline constexpr std::string_view kDisplayBanner =
-    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
+    "|08W|07a|15LLTAG " WALLTAG_VERSION " |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
 
 // Head, the template expanded for each record (oldest first, lines padded to the
 // message width), then the foot: an empty line and the footer with three blanks,

@@ -2,7 +2,7 @@
 // Bringing a display file that fell behind WALLTAG.DAT back in step, at start-up.
 #include <string>
 
-#include "app/config.h"
+#include "bbsfile/config.h"
 #include "platform/clock.h"
 
 namespace walltag {
@@ -17,7 +17,7 @@ enum class SyncResult {
 // Decided without the lock (display file against what the template and records
 // give now); only a file out of step takes the lock, with no wait, and is checked
 // again under it, since a node that just saved may have rebuilt it.
-SyncResult bringDisplayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath,
+SyncResult bringDisplayInStep(const bbsfile::Config& config, const std::string& dataPath, const std::string& templatePath,
                               platform::Clock& clock);
 
 }  // namespace walltag

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/colour_sink.h"
-#include "app/config.h"
+#include "bbsfile/config.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/kit.h"
 #include "platform/dos_error.h"
@@ -20,6 +20,7 @@ class LineDriver;
 namespace walltag {
 
 class RunLog;
+using bbsfile::Config;
 
 struct Door {
   Door(doorkit::Kit& kitRef, platform::Console& consoleRef, ColourSink& doorOut,

@@ -1,7 +1,9 @@
 #include "app/door_constants.h"
 
+#include "bbsfile/version.h"
+
 namespace walltag {
 
-const char* version() { return "1.01"; }
+const char* version() { return WALLTAG_VERSION; }
 
 }  // namespace walltag

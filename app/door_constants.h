@@ -2,14 +2,17 @@
 // The door's fixed names: its banner, its files and its exit codes.
 #include <string_view>
 
+#include "bbsfile/config.h"
+#include "bbsfile/version.h"
+
 namespace walltag {
 
 inline constexpr std::string_view kBanner =
-    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message door";
+    "|08W|07a|15LLTAG " WALLTAG_VERSION " |11- |15the ultimate auto message door";
 
 // The program's files share its name.
 inline constexpr std::string_view kDataFile = "WALLTAG.DAT";
-inline constexpr std::string_view kConfigFile = "WALLTAG.CFG";
+using bbsfile::kConfigFile;  // the reader names it: the preview looks for it too
 inline constexpr std::string_view kTemplateFile = "WALLTAG.TPL";
 inline constexpr std::string_view kTempFile = "WALLTAG.TMP";
 // The node lock, beside WALLTAG.DAT; created 0600, never renamed over.
@@ -24,6 +27,7 @@ inline constexpr int kExitNoLocalScreen = 253;   // a local call with nothing to
 inline constexpr int kExitDropFile = 254;
 inline constexpr int kExitPlanned = 255;
 
+// The version alone, as in the banner: WALLTAG_VERSION, for code that wants a function.
 const char* version();
 
 }  // namespace walltag

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/config.h"
+#include "bbsfile/config.h"
 #include "app/display_file.h"
 #include "app/door_constants.h"
 #include "app/message_store.h"
@@ -19,6 +19,11 @@
 #include "platform/path_split.h"
 
 namespace walltag {
+
+using bbsfile::ConfigProblem;
+using bbsfile::ConfigResult;
+using bbsfile::problemText;
+using bbsfile::readConfig;
 
 namespace {
 

@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
 #include "app/message_record.h"
+#include "bbsfile/config.h"
 #include "doorkit/session.h"
 #include "platform/clock.h"
 #include "platform/short_string.h"
 
 namespace walltag {
+
+using bbsfile::NameChoice;
 
 inline constexpr std::size_t kNameWidth = 25;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
+#include "bbsfile/config.h"
 #include "app/door.h"
 #include "doorkit/session.h"
 #include "platform/append_log.h"
@@ -32,7 +32,7 @@ class RunLog {
   RunLog(platform::LineLog& out, platform::Clock& clock) : out_(out), clock_(clock) {}
 
   // The drop file has been read: the node and the name come from the record from now on.
-  void callerKnown(NameChoice choice) {
+  void callerKnown(bbsfile::NameChoice choice) {
     callerKnown_ = true;
     nameChoice_ = choice;
   }
@@ -55,7 +55,7 @@ class RunLog {
   platform::LineLog& out_;
   platform::Clock& clock_;
   bool callerKnown_ = false;
-  NameChoice nameChoice_ = NameChoice::kReal;
+  bbsfile::NameChoice nameChoice_ = bbsfile::NameChoice::kReal;
   bool finished_ = false;
   Decision decision_ = Decision::kNone;
   KitEnd kitEnd_ = KitEnd::kNone;

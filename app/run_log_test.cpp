@@ -94,7 +94,7 @@ TEST_F(RunLogTest, EachEndingReadsAsItHappened) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunLog each(out, clock);
-    each.callerKnown(NameChoice::kReal);
+    each.callerKnown(bbsfile::NameChoice::kReal);
     c.note(each);
     EXPECT_EQ(each.line(session, c.exitCode), std::string(kCallerColumns) + std::string(c.ending));
   }
@@ -104,7 +104,7 @@ TEST_F(RunLogTest, EachEndingReadsAsItHappened) {
 // from DOOR.SYS or a path can neither split the line nor steer a terminal.
 TEST_F(RunLogTest, NameIsAsStampedAndNoControlByteGetsThrough) {
   session.userName.assign("A\x1b[2J\tVery\x7fLong Name That Goes On");
-  log.callerKnown(NameChoice::kReal);
+  log.callerKnown(bbsfile::NameChoice::kReal);
   noteRefusal(door, "DOOR.SYS in /bbs/|12\r\nnode1/ could not be read");  // a path keeps its "|12"
   EXPECT_EQ(log.line(session, 254),
             "2026-03-07T09:05:04 node  12 A [2J Very Long Name That exit 254 "
@@ -162,7 +162,7 @@ TEST_F(RunLogTest, WrappedHandlersSendTheSameBytesAndNameTheEnd) {
     RunLog runLog(lines, logged.clock);
     installRunLogHooks(logged.kit, runLog);
     logged.openAnsi(30);
-    runLog.callerKnown(NameChoice::kReal);
+    runLog.callerKnown(bbsfile::NameChoice::kReal);
     EXPECT_EQ(runToExit([&] { (logged.session.hooks.*c.hook)(logged.kit); }), 0);
 
     EXPECT_EQ(logged.fossil.sent, plain.fossil.sent);

@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/config.h"
+#include "bbsfile/config.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
 #include "platform/node_lock.h"
 
 namespace walltag {
+
+using bbsfile::Config;
 
 struct SaveRequest {
   const Config& config;

@@ -165,7 +165,7 @@ TEST_F(SaveMessageTest, RegenerationFailuresLeaveBothFilesAsTheyWere) {
 
   // A read-only directory cannot be shown to root, who writes anyway; the
   // temporary in the way below fails the same create with 5.
-  const Str255 displayPath = config_.displayPath;
+  const platform::Str255 displayPath = config_.displayPath;
   config_.displayPath = dir_.file("gone/AUTO.ANS");
   EXPECT_EQ(save(9), 3) << "display directory missing";
   config_.displayPath = displayPath;

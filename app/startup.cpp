@@ -8,12 +8,18 @@
 #include "app/door_constants.h"
 #include "app/pipe_codes.h"
 #include "app/run_log.h"
+#include "bbsfile/config.h"
 #include "platform/console.h"
 #include "platform/empty_file.h"
 #include "platform/file_lookup.h"
 #include "platform/path_split.h"
 
 namespace walltag {
+
+using bbsfile::ConfigProblem;
+using bbsfile::ConfigResult;
+using bbsfile::problemText;
+using bbsfile::readConfig;
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "bbsfile/config.h"
 #include "platform/dos_error.h"
 #include "platform/short_string.h"
 
 namespace walltag {
+
+using bbsfile::Config;
 
 // The node lock's file, beside the record file: "WALLTAG.LCK".
 std::string lockPathFor(const std::string& dataPath);

@@ -28,8 +28,11 @@ function(walltag_gzip source)
   set(walltag_gzipped ${walltag_gzipped} ${output} PARENT_SCOPE)
 endfunction()
 
-walltag_gzip(${PROJECT_SOURCE_DIR}/docs/walltag.1)
-walltag_gzip(${PROJECT_SOURCE_DIR}/docs/walltag-preview.1)
+# The pages' headers carry the version from project().
+foreach(page walltag.1 walltag-preview.1)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  walltag_gzip(${PROJECT_BINARY_DIR}/man/${page})
+endforeach()
 install(FILES ${WALLTAG_GZIP_DIR}/walltag.1.gz ${WALLTAG_GZIP_DIR}/walltag-preview.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "doorkit/string_routines.h"
+#include "platform/ascii.h"
 #include "platform/text_file.h"
 
 namespace doorkit {
@@ -28,7 +29,7 @@ std::uint8_t lowByte(std::int32_t value) {
 }
 
 bool writesSeconds(const platform::Str255& bbsName) {
-  return upperCase(bbsName.view().substr(0, kSecondsBbs.size())) == kSecondsBbs;
+  return platform::equalsIgnoringCase(bbsName.view().substr(0, kSecondsBbs.size()), kSecondsBbs);
 }
 
 std::uint8_t emulationFrom(std::int32_t value) {

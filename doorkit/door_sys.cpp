@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "doorkit/string_routines.h"
+#include "platform/ascii.h"
 #include "platform/file_lookup.h"
 #include "platform/text_file.h"
 
@@ -64,7 +65,7 @@ void readDoorSysFile(Session& session, const std::string& path) {
       case 16: loaded.timesOn = number(line); break;
       case 17: loaded.lastCallDate = line.view(); break;
       case 18: loaded.timeLeft = number(line); break;  // capped by session open, not here
-      case 20: loaded.emulation = upperCase(line) == std::string_view("GR") ? kAnsi : kPlain; break;
+      case 20: loaded.emulation = platform::equalsIgnoringCase(line, "GR") ? kAnsi : kPlain; break;
       case 21: loaded.pageLength = lowByte(number(line)); break;
       case 26: loaded.userRecordNumber = number(line); break;
       case 28: loaded.totalUploads = number(line); break;

@@ -6,7 +6,7 @@
 
 #include "doorkit/door32_sys.h"
 #include "doorkit/door_sys.h"
-#include "doorkit/string_routines.h"
+#include "platform/ascii.h"
 #include "platform/file_lookup.h"
 #include "platform/path_split.h"
 
@@ -19,7 +19,7 @@ constexpr std::string_view kDoorSysName = "DOOR.SYS";
 constexpr std::string_view kDoor32SysName = "DOOR32.SYS";
 
 DropFileKind kindOfName(std::string_view name) {
-  return upperCase(name) == kDoor32SysName ? DropFileKind::kDoor32Sys : DropFileKind::kDoorSys;
+  return platform::equalsIgnoringCase(name, kDoor32SysName) ? DropFileKind::kDoor32Sys : DropFileKind::kDoorSys;
 }
 
 bool entryExists(const std::string& path) {

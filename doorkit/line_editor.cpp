@@ -4,6 +4,7 @@
 
 #include "doorkit/key_input.h"
 #include "doorkit/terminal.h"
+#include "platform/ascii.h"
 
 namespace doorkit {
 namespace {
@@ -24,8 +25,6 @@ void erase(Kit& kit, Line& line, std::size_t count) {
   eraseCharacters(kit, static_cast<std::int16_t>(count));
   line.pop_back(count);
 }
-
-char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool accepted(const Kit& kit, char key, bool full) {
   if (full) return charInSet(key, kFullLineKeys);
@@ -82,7 +81,7 @@ Line lineEditor(Kit& kit, std::int16_t maxLength, bool upperCase) {
     bool taken = false;
     do {
       key = static_cast<char>(readKey(kit));
-      if (upperCase) key = upperCased(key);
+      if (upperCase) key = platform::asciiUpper(key);
       taken = accepted(kit, key, full);
     } while (!taken && s.online != 0);
     if (taken && apply(kit, line, key, limit)) break;

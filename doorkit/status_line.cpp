@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "doorkit/string_routines.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace doorkit {
@@ -33,15 +34,6 @@ constexpr std::string_view kNoVersion = "0.00";
 // By Session::multitasker and Session::emulation; other values draw nothing.
 constexpr std::array<std::string_view, 4> kMultitaskerTags = {"    ", "  DV", "OS/2", " Win"};
 constexpr std::array<std::string_view, 3> kEmulationTags = {"Mono", "Ansi", "Avt0"};
-
-char foldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (foldCase(a[i]) != foldCase(b[i])) return false;
-  return true;
-}
 
 // The column at which a text of `length` characters starts so that it ends at `endColumn`.
 std::uint8_t endingAt(int endColumn, std::size_t length) {
@@ -75,7 +67,7 @@ void drawMainLine(Kit& kit, std::uint8_t row) {
   directTextWrite(kit, 1, row, repeatText(" ", kColumns), colour[kColRowFill]);
 
   std::size_t aliasLength = 0;
-  if (!sameIgnoringCase(s.alias, s.userName)) {
+  if (!platform::equalsIgnoringCase(s.alias, s.userName)) {
     platform::Str255 alias(s.alias.view().substr(0, kNameShown));
     alias.append("  ");
     directTextWrite(kit, kNameColumn, row, alias, colour[kColAlias]);

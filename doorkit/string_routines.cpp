@@ -1,7 +1,9 @@
 #include "doorkit/string_routines.h"
 
 #include <cstdint>
-#include <limits>
+
+#include "platform/ascii.h"
+#include "platform/number_text.h"
 
 namespace doorkit {
 
@@ -21,8 +23,7 @@ Str255 padRight(std::string_view text, std::int16_t width) {
 
 Str255 upperCase(std::string_view text) {
   Str255 out(text);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 'a' + 'A');
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = platform::asciiUpper(out[i]);
   return out;
 }
 
@@ -53,40 +54,7 @@ Str255 twoDigitText(std::int32_t value) {
   return text;
 }
 
-std::int32_t textToNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const bool hex = i < text.size() && text[i] == '$';
-  if (hex) ++i;
-  if (i >= text.size()) return 0;
-  std::uint64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return 0;
-    }
-    value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-    if (hex ? value > 0xFFFFFFFFu : value > 0x80000000u) return 0;
-  }
-  if (hex) {
-    // A hexadecimal number is a 32-bit pattern.
-    const auto pattern = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(pattern)) : pattern;
-  }
-  if (!negative && value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-    return 0;
-  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
-                  : static_cast<std::int32_t>(value);
-}
+std::int32_t textToNumber(std::string_view text) { return platform::parseNumber(text).value_or(0); }
 
 Str255 removeBlanks(std::string_view text) {
   Str255 out;

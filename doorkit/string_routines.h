@@ -12,7 +12,7 @@ platform::Str255 padRight(std::string_view text, std::int16_t width);
 platform::Str255 upperCase(std::string_view text);
 platform::Str255 numberToText(std::int32_t value);
 platform::Str255 twoDigitText(std::int32_t value);
-// Leading blanks, optional sign, decimal digits or "$" and hex digits; 0 unless whole.
+// platform::parseNumber's grammar; 0 unless the text is a whole number.
 std::int32_t textToNumber(std::string_view text);
 platform::Str255 removeBlanks(std::string_view text);
 

@@ -71,41 +71,19 @@ TEST(StringRoutinesTest, NumberAndTwoDigitText) {
   }
 }
 
-TEST(StringRoutinesTest, TextToNumber) {
+// The grammar's cases are platform::parseNumber's; here only that anything not whole is 0.
+TEST(StringRoutinesTest, TextToNumberIsZeroUnlessWhole) {
   struct Case {
     std::string text;
     std::int32_t value;
   };
   const Case cases[] = {
-      {"0", 0},
       {"38400", 38400},
-      {"  42", 42},
-      {"+17", 17},
-      {"-17", -17},
-      {"007", 7},
-      {"$1F", 31},
-      {"$ff", 255},
       {"-$10", -16},
-      {"$FFFFFFFF", -1},  // a hexadecimal figure is a 32-bit pattern
-      {"2147483647", 2147483647},
       {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-      // Not whole: 0.
       {"", 0},
-      {"   ", 0},
-      {"+", 0},
-      {"-", 0},
-      {"$", 0},
-      {"12 ", 0},
       {"12abc", 0},
-      {"38 400", 0},
-      {"1.5", 0},
-      {"\t5", 0},
-      {"- 5", 0},
-      {"$1G", 0},
-      {"1F", 0},
       {"2147483648", 0},
-      {"-2147483649", 0},
-      {"99999999999999999999", 0},
       {"$100000000", 0},
   };
   for (const Case& c : cases) {

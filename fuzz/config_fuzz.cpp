@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/config.h"
+#include "bbsfile/config.h"
 #include "fuzz/dos_lines.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_file.h"
@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzz::ScratchDirectory scratch;
   const std::string path = scratch.write("WALLTAG.CFG", data, size);
 
-  const walltag::ConfigResult result = walltag::readConfig(path);
+  const bbsfile::ConfigResult result = bbsfile::readConfig(path);
   FUZZ_CHECK(!result.fileError);
 
   const auto lines = fuzz::dosLines(data, size, 6);
-  const walltag::Config& config = result.config;
+  const bbsfile::Config& config = result.config;
   FUZZ_CHECK(config.displayPath == cleaned(lines[0]));
   FUZZ_CHECK(config.displayHeader == cleaned(lines[1]));
   FUZZ_CHECK(config.displayFooter == cleaned(lines[2]));
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(config.bbsType == type);
 
   const std::optional<std::int32_t> width = referenceWidth(cleaned(lines[3]));
-  FUZZ_CHECK((result.problem == walltag::ConfigProblem::kWidthNotNumeric) == !width);
+  FUZZ_CHECK((result.problem == bbsfile::ConfigProblem::kWidthNotNumeric) == !width);
   if (width) FUZZ_CHECK(config.messageWidth == *width);
 
   const bool widthInRange = config.messageWidth >= 50 && config.messageWidth <= 79;
@@ -78,15 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   const bool knownName = name.empty() || name == "REAL" || name == "ALIAS";
   switch (result.problem) {
-    case walltag::ConfigProblem::kNone:
+    case bbsfile::ConfigProblem::kNone:
       FUZZ_CHECK(widthInRange && knownType && knownName);
-      FUZZ_CHECK((config.nameChoice == walltag::NameChoice::kAlias) == (name == "ALIAS"));
+      FUZZ_CHECK((config.nameChoice == bbsfile::NameChoice::kAlias) == (name == "ALIAS"));
       break;
-    case walltag::ConfigProblem::kWidthNotNumeric: break;
-    case walltag::ConfigProblem::kWidthOutOfRange: FUZZ_CHECK(!widthInRange); break;
-    case walltag::ConfigProblem::kBadBbsType: FUZZ_CHECK(widthInRange && !knownType); break;
-    case walltag::ConfigProblem::kBadNameChoice: FUZZ_CHECK(widthInRange && knownType && !knownName); break;
+    case bbsfile::ConfigProblem::kWidthNotNumeric: break;
+    case bbsfile::ConfigProblem::kWidthOutOfRange: FUZZ_CHECK(!widthInRange); break;
+    case bbsfile::ConfigProblem::kBadBbsType: FUZZ_CHECK(widthInRange && !knownType); break;
+    case bbsfile::ConfigProblem::kBadNameChoice: FUZZ_CHECK(widthInRange && knownType && !knownName); break;
   }
-  FUZZ_CHECK(result.problem == walltag::ConfigProblem::kNone || !walltag::problemText(result.problem).empty());
+  FUZZ_CHECK(result.problem == bbsfile::ConfigProblem::kNone || !bbsfile::problemText(result.problem).empty());
   return 0;
 }

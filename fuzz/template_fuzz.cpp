@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ansi_dialect.h"
-#include "app/config.h"
 #include "app/display_file.h"
 #include "app/message_record.h"
 #include "app/template_expansion.h"
-#include "app/visible_text.h"
+#include "bbsfile/ansi_dialect.h"
+#include "bbsfile/config.h"
+#include "bbsfile/visible_text.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -44,15 +44,15 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 // Blanks never form a code, so padding adds exactly its blanks to the visible width.
 void checkPadding(const Str255& line, std::int32_t width, std::string_view dialect) {
-  const Str255 padded = walltag::padLine(line, width, dialect);
+  const Str255 padded = bbsfile::padLine(line, width, dialect);
   if (line.empty()) {
     FUZZ_CHECK(padded.empty());
     return;
   }
   FUZZ_CHECK(startsWith(padded, line));
   for (std::size_t i = line.size(); i < padded.size(); ++i) FUZZ_CHECK(padded[i] == ' ');
-  const auto before = static_cast<std::int32_t>(walltag::visibleText(line, dialect).size());
-  const auto after = static_cast<std::int32_t>(walltag::visibleText(padded, dialect).size());
+  const auto before = static_cast<std::int32_t>(bbsfile::visibleText(line, dialect).size());
+  const auto after = static_cast<std::int32_t>(bbsfile::visibleText(padded, dialect).size());
   if (padded.size() < Str255::kCapacity) FUZZ_CHECK(after == std::max(width, before));
 }
 
@@ -75,7 +75,7 @@ void checkExpansion(std::string_view line, const walltag::MessageRecord& record)
 std::string withoutRgCodes(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i + 2 < text.size() && walltag::isColourCode("RG", text[i], text[i + 1], text[i + 2]))
+    if (i + 2 < text.size() && bbsfile::isColourCode("RG", text[i], text[i + 1], text[i + 2]))
       i += 2;
     else
       out.push_back(text[i]);
@@ -121,27 +121,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<walltag::MessageRecord> records(recordCount, record);
 
   for (const std::string_view dialect : kDialects) {
-    walltag::Config config;
+    bbsfile::Config config;
     config.displayHeader = parts[0];
     config.displayFooter = parts[1];
     config.messageWidth = width;
     config.bbsType = dialect;
 
     for (const Str255* field : fields) {
-      FUZZ_CHECK(walltag::visibleText(*field, dialect).size() <= field->size());
+      FUZZ_CHECK(bbsfile::visibleText(*field, dialect).size() <= field->size());
       checkPadding(*field, width, dialect);
     }
     walltag::MessageRecord padded = record;
-    padded.lineA = walltag::padLine(record.lineA, width, dialect);
-    padded.lineB = walltag::padLine(record.lineB, width, dialect);
-    padded.lineC = walltag::padLine(record.lineC, width, dialect);
+    padded.lineA = bbsfile::padLine(record.lineA, width, dialect);
+    padded.lineB = bbsfile::padLine(record.lineB, width, dialect);
+    padded.lineC = bbsfile::padLine(record.lineC, width, dialect);
     for (const Str255& line : templateLines) {
       checkExpansion(line, padded);
-      FUZZ_CHECK(walltag::visibleText(line, dialect).size() <= line.size());
+      FUZZ_CHECK(bbsfile::visibleText(line, dialect).size() <= line.size());
     }
 
     const std::string text = walltag::buildDisplayText(config, records, templateLines);
-    if (dialect == walltag::kAnsiBbsType) {
+    if (dialect == bbsfile::kAnsiBbsType) {
       config.bbsType = std::string_view("RG");
       const bool escape = std::find(data, data + size, std::uint8_t{0x1B}) != data + size;
       checkAnsiAgainstRg(text, walltag::buildDisplayText(config, records, templateLines), escape);
@@ -159,6 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (records.empty()) FUZZ_CHECK(text == head + foot);
   }
   // An unknown type removes nothing.
-  for (const Str255* field : fields) FUZZ_CHECK(walltag::visibleText(*field, "XX") == *field);
+  for (const Str255* field : fields) FUZZ_CHECK(bbsfile::visibleText(*field, "XX") == *field);
   return 0;
 }

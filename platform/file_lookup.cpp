@@ -6,17 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/ascii.h"
+
 namespace platform {
 namespace {
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  return true;
-}
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }

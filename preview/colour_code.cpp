@@ -1,6 +1,6 @@
 #include "preview/colour_code.h"
 
-#include "app/visible_text.h"
+#include "bbsfile/visible_text.h"
 #include "preview/screen.h"
 
 namespace preview {
@@ -45,7 +45,7 @@ int hexValue(char digit) { return digit <= '9' ? digit - '0' : digit - 'A' + 10;
 
 std::optional<std::uint8_t> applyColourCode(std::string_view bbsType, std::string_view code,
                                             std::uint8_t attribute) {
-  if (code.size() < kCodeLength || !walltag::isColourCode(bbsType, code[0], code[1], code[2]))
+  if (code.size() < kCodeLength || !bbsfile::isColourCode(bbsType, code[0], code[1], code[2]))
     return std::nullopt;
   // The dialect check above admits only capital hex digits and decimal digits here.
   if (code[0] == kBackquote) return static_cast<std::uint8_t>(hexValue(code[1]) << 4 | hexValue(code[2]));

@@ -8,7 +8,7 @@
 namespace preview {
 
 // Codes are three characters: an introducer and two more. Which triples are codes is the
-// dialect knowledge the door already measures widths with (walltag::isColourCode).
+// dialect knowledge the door already measures widths with (bbsfile::isColourCode).
 inline constexpr std::size_t kCodeLength = 3;
 
 // The attribute after `code` (its first three characters) under `bbsType`, starting from

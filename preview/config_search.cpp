@@ -1,6 +1,6 @@
 #include "preview/config_search.h"
 
-#include "app/door_constants.h"
+#include "bbsfile/config.h"
 #include "platform/file_lookup.h"
 #include "platform/path_split.h"
 
@@ -12,7 +12,7 @@ std::vector<std::string> configDirectories(const std::string& programDirectory, 
 
 std::optional<std::string> findConfig(const std::vector<std::string>& directories) {
   for (const std::string& directory : directories)
-    if (auto path = platform::findEntry(directory, walltag::kConfigFile)) return path;
+    if (auto path = platform::findEntry(directory, bbsfile::kConfigFile)) return path;
   return std::nullopt;
 }
 

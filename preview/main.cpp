@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config.h"
-#include "app/door_constants.h"
+#include "bbsfile/config.h"
+#include "bbsfile/version.h"
 #include "platform/byte_reader.h"
 #include "platform/file_lookup.h"
 #include "platform/text_file.h"
@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::string_view kName = "walltag-preview: ";
-constexpr std::string_view kVersion = "walltag-preview " WALLTAG_VERSION "\n";  // CMake's project() version
+constexpr std::string_view kVersion = "walltag-preview " WALLTAG_VERSION "\n";
 
 void print(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 int fail(const std::string& text) {
@@ -29,7 +29,7 @@ int fail(const std::string& text) {
 
 // The BBS type named in the configuration; its width line does not matter here.
 bool configuredType(const std::string& path, std::string& type, std::string& error) {
-  const walltag::ConfigResult result = walltag::readConfig(path);
+  const bbsfile::ConfigResult result = bbsfile::readConfig(path);
   if (result.fileError) {
     error = result.fileError->describe();
     return false;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
           preview::configDirectories(platform::programDirectory(argc > 0 ? argv[0] : ""), options.displayFile);
       const auto found = preview::findConfig(directories);
       if (!found)
-        return fail("no " + std::string(walltag::kConfigFile) + " in " + directories[0] + ", " + directories[1] +
+        return fail("no " + std::string(bbsfile::kConfigFile) + " in " + directories[0] + ", " + directories[1] +
                     " or the current directory; give --type TG, RG, IQ or AN, or --config PATH");
       configPath = *found;
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/ascii.h"
+
 namespace preview {
 
 const std::string_view kUsage =
@@ -34,8 +36,7 @@ constexpr std::array<ValueOption, 3> kValueOptions = {{
 
 std::string knownBbsType(std::string_view type) {
   std::string upper(type);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : upper) c = platform::asciiUpper(c);
   for (std::string_view known : kBbsTypes)
     if (upper == known) return upper;
   return {};

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/ansi_dialect.h"
+#include "bbsfile/ansi_dialect.h"
 #include "preview/colour_code.h"
 #include "preview/sgr_sequence.h"
 
@@ -15,7 +15,7 @@ constexpr char kEndOfFile = '\x1A';
 Screen renderDisplayFile(std::string_view bytes, std::string_view bbsType) {
   Screen screen;
   // An AN host reads ANSI sequences and shows pipe codes as text.
-  const bool ansiHost = bbsType == walltag::kAnsiBbsType;
+  const bool ansiHost = bbsType == bbsfile::kAnsiBbsType;
   std::size_t at = 0;
   while (at < bytes.size()) {
     const char c = bytes[at];

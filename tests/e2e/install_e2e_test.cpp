@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bbsfile/version.h"
 #include "tests/e2e/door_run.h"
 
 extern char** environ;

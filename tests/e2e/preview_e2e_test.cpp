@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bbsfile/version.h"
 #include "tests/e2e/door_run.h"
 
 namespace e2e {

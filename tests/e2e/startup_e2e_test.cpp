@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "tests/e2e/door_run.h"
 
 namespace e2e {
@@ -49,7 +48,7 @@ bool hasNumber(const std::string& line, int number) {
 }
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (char& c : text) c = platform::asciiLower(c);
   return text;
 }
 

@@ -1,14 +1,13 @@
-#include "app/config.h"
+#include "bbsfile/config.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-namespace walltag {
+namespace bbsfile {
 namespace {
 
 struct CleanCase {
@@ -30,53 +29,6 @@ TEST(CleanLine, CutsTheCommentThenTrailingBlanksOnly) {
       {"Welcome  ; to the board", "Welcome"},
   };
   for (const CleanCase& c : cases) EXPECT_EQ(cleanLine(c.line).view(), c.cleaned) << "[" << c.line << "]";
-}
-
-struct WidthCase {
-  std::string_view text;
-  std::optional<std::int32_t> width;
-};
-
-TEST(ParseWidth, WholeSignedDecimalOrHexOnly) {
-  const WidthCase cases[] = {
-      {"65", 65},
-      {" 65", 65},
-      {"+65", 65},
-      {"-65", -65},
-      {"$41", 65},
-      {" $41", 65},
-      {"+$41", 65},
-      {"-$10", -16},
-      {"$ff", 255},
-      {"$000000041", 65},  // leading zeros need no bits
-      {"$7FFFFFFF", INT32_MAX},
-      {"$FFFFFFFF", -1},
-      {"$80000000", INT32_MIN},
-      {"100000", 100000},
-      {"2147483647", INT32_MAX},
-      {"-2147483648", INT32_MIN},
-      {"", std::nullopt},
-      {"   ", std::nullopt},
-      {"-", std::nullopt},
-      {"+", std::nullopt},
-      {"$", std::nullopt},
-      {"-$", std::nullopt},
-      {"65\t", std::nullopt},
-      {"\t65", std::nullopt},
-      {"65 ", std::nullopt},
-      {"6 5", std::nullopt},
-      {"65a", std::nullopt},
-      {"$4G", std::nullopt},
-      {"0x41", std::nullopt},
-      {"$-41", std::nullopt},
-      {"+-5", std::nullopt},
-      {"- 5", std::nullopt},
-      {"$100000000", std::nullopt},
-      {"2147483648", std::nullopt},
-      {"-2147483649", std::nullopt},
-      {"99999999999999999999999", std::nullopt},
-  };
-  for (const WidthCase& c : cases) EXPECT_EQ(parseWidth(c.text), c.width) << "[" << c.text << "]";
 }
 
 class ReadConfigTest : public ::testing::Test {
@@ -227,4 +179,4 @@ TEST_F(ReadConfigTest, MissingFileIsAFileErrorTwo) {
 }
 
 }  // namespace
-}  // namespace walltag
+}  // namespace bbsfile

@@ -1,11 +1,11 @@
-#include "app/ansi_dialect.h"
+#include "bbsfile/ansi_dialect.h"
 
 #include <array>
 #include <cstddef>
 
-#include "app/visible_text.h"
+#include "bbsfile/visible_text.h"
 
-namespace walltag {
+namespace bbsfile {
 namespace {
 
 // SGR parts by PC colour (0 black, 1 blue, ... 7 light grey, 8..15 bright). Bright
@@ -65,4 +65,4 @@ std::string pipeCodesToAnsi(std::string_view text) {
   return out;
 }
 
-}  // namespace walltag
+}  // namespace bbsfile

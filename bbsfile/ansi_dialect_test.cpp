@@ -1,10 +1,10 @@
-#include "app/ansi_dialect.h"
+#include "bbsfile/ansi_dialect.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace walltag {
+namespace bbsfile {
 namespace {
 
 // Each sequence resets, then names the foreground (bright as bold) and the background,
@@ -37,4 +37,4 @@ TEST(AnsiDialect, PipeCodesBecomeSelfContainedSgr) {
 }
 
 }  // namespace
-}  // namespace walltag
+}  // namespace bbsfile

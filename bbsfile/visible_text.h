@@ -5,7 +5,7 @@
 
 #include "platform/short_string.h"
 
-namespace walltag {
+namespace bbsfile {
 
 // The line without the colour codes of `bbsType` ("TG", "RG", "IQ", or "AN" with
 // RG's codes); its length is the visible width. An unknown type removes nothing.
@@ -18,4 +18,4 @@ bool isColourCode(std::string_view bbsType, char introducer, char first, char se
 // stays empty, so a dropped "~MSGB~"/"~MSGC~" line still sees it as empty.
 platform::Str255 padLine(const platform::Str255& line, std::int32_t width, std::string_view bbsType);
 
-}  // namespace walltag
+}  // namespace bbsfile

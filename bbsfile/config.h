@@ -9,7 +9,9 @@
 #include "platform/dos_error.h"
 #include "platform/short_string.h"
 
-namespace walltag {
+namespace bbsfile {
+
+inline constexpr std::string_view kConfigFile = "WALLTAG.CFG";
 
 using platform::ShortString;
 using platform::Str255;
@@ -28,8 +30,6 @@ struct Config {
 
 // Cuts at the first ";", then drops trailing blanks (0x20 only).
 Str255 cleanLine(std::string_view line);
-// A whole signed 32-bit number: decimal, or "$" and hex taken as a 32-bit pattern.
-std::optional<std::int32_t> parseWidth(std::string_view text);
 
 enum class ConfigProblem { kNone, kWidthNotNumeric, kWidthOutOfRange, kBadBbsType, kBadNameChoice };
 
@@ -42,4 +42,4 @@ ConfigResult readConfig(const std::string& path);
 // The refusal text for a problem, with its pipe codes.
 std::string_view problemText(ConfigProblem problem);
 
-}  // namespace walltag
+}  // namespace bbsfile

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace walltag {
+namespace bbsfile {
 
 inline constexpr std::string_view kAnsiBbsType = "AN";
 
@@ -17,4 +17,4 @@ inline constexpr std::string_view kAnsiBbsType = "AN";
 // one sequence; every other byte is copied unchanged.
 std::string pipeCodesToAnsi(std::string_view text);
 
-}  // namespace walltag
+}  // namespace bbsfile

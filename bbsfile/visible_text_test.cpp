@@ -1,10 +1,10 @@
-#include "app/visible_text.h"
+#include "bbsfile/visible_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace walltag {
+namespace bbsfile {
 namespace {
 
 // Blanks added to reach 79 visible characters, per dialect.
@@ -64,4 +64,4 @@ TEST(VisibleText, EmptyLineStaysEmptyAndPaddingStopsAt255) {
 }
 
 }  // namespace
-}  // namespace walltag
+}  // namespace bbsfile

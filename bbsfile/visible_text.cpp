@@ -1,8 +1,8 @@
-#include "app/visible_text.h"
+#include "bbsfile/visible_text.h"
 
 #include <cstddef>
 
-namespace walltag {
+namespace bbsfile {
 namespace {
 
 constexpr std::string_view kDigits = "0123456789";
@@ -64,4 +64,4 @@ platform::Str255 padLine(const platform::Str255& line, std::int32_t width, std::
   return padded;
 }
 
-}  // namespace walltag
+}  // namespace bbsfile

@@ -1,13 +1,14 @@
-#include "app/config.h"
+#include "bbsfile/config.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "doorkit/string_routines.h"
+#include "platform/ascii.h"
+#include "platform/number_text.h"
 #include "platform/text_file.h"
 
-namespace walltag {
+namespace bbsfile {
 
 namespace {
 
@@ -46,15 +47,6 @@ constexpr std::array<NameChoiceWord, 3> kNameChoices = {{
     {"ALIAS", NameChoice::kAlias},
 }};
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool isDecimal(char c) { return c >= '0' && c <= '9'; }
-
 bool knownBbsType(std::string_view type) {
   for (std::string_view known : kBbsTypes)
     if (type == known) return true;
@@ -68,44 +60,6 @@ Str255 cleanLine(std::string_view line) {
   if (comment != std::string_view::npos) line = line.substr(0, comment);
   while (!line.empty() && line.back() == kBlank) line.remove_suffix(1);
   return Str255(line);
-}
-
-std::optional<std::int32_t> parseWidth(std::string_view text) {
-  std::size_t p = 0;
-  while (p < text.size() && text[p] == kBlank) ++p;
-  bool negative = false;
-  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-    negative = text[p] == '-';
-    ++p;
-  }
-  if (p >= text.size()) return std::nullopt;
-
-  if (text[p] == '$') {
-    ++p;
-    if (p >= text.size()) return std::nullopt;
-    std::uint64_t value = 0;  // the 32-bit pattern, with room to see it overflow
-    for (; p < text.size(); ++p) {
-      const int digit = hexDigit(text[p]);
-      if (digit < 0) return std::nullopt;
-      value = value * 16 + static_cast<std::uint64_t>(digit);
-      if (value > 0xFFFFFFFFu) return std::nullopt;
-    }
-    std::uint32_t pattern = static_cast<std::uint32_t>(value);
-    if (negative) pattern = 0u - pattern;
-    return static_cast<std::int32_t>(pattern);
-  }
-
-  if (!isDecimal(text[p])) return std::nullopt;
-  // The magnitude may reach 2^31 only for a negative number.
-  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
-  std::uint64_t value = 0;
-  for (; p < text.size(); ++p) {
-    if (!isDecimal(text[p])) return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(text[p] - '0');
-    if (value > limit) return std::nullopt;
-  }
-  const auto magnitude = static_cast<std::int64_t>(value);
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
 ConfigResult readConfig(const std::string& path) {
@@ -131,9 +85,11 @@ ConfigResult readConfig(const std::string& path) {
   config.displayPath = lines[0];
   config.displayHeader = lines[1];
   config.displayFooter = lines[2];
-  config.bbsType = doorkit::upperCase(lines[4].view().substr(0, kBbsTypeLength)).view();
+  config.bbsType = lines[4].view().substr(0, kBbsTypeLength);
+  for (std::size_t i = 0; i < config.bbsType.size(); ++i)
+    config.bbsType[i] = platform::asciiUpper(config.bbsType[i]);
 
-  const std::optional<std::int32_t> width = parseWidth(lines[3]);
+  const std::optional<std::int32_t> width = platform::parseNumber(lines[3]);
   if (!width) {
     result.problem = ConfigProblem::kWidthNotNumeric;
     return result;
@@ -147,9 +103,8 @@ ConfigResult readConfig(const std::string& path) {
     result.problem = ConfigProblem::kBadBbsType;
     return result;
   }
-  const Str255 nameWord = doorkit::upperCase(lines[5]);
   for (const NameChoiceWord& entry : kNameChoices) {
-    if (nameWord == entry.word) {
+    if (platform::equalsIgnoringCase(lines[5], entry.word)) {
       config.nameChoice = entry.choice;
       return result;
     }
@@ -164,4 +119,4 @@ std::string_view problemText(ConfigProblem problem) {
   return {};
 }
 
-}  // namespace walltag
+}  // namespace bbsfile
