@@ -9,6 +9,8 @@
 //   --console  shows the local screen on a pty (DOORKIT_CONSOLE), as a watching sysop would
 //   --ends     instead measures the early ends: hang-up to exit at each wait (end of file,
 //              SIGHUP, SIGTERM), and a 10 MB flood at each prompt
+//   --many N   instead starts N sessions (unwatched unless --console) and measures the CPU
+//              they take together while they all wait at the first question
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,8 +31,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -95,6 +99,16 @@ long cpuTicks(pid_t pid) {
   // Field 3 (state) is fields[0]; utime and stime are fields 14 and 15.
   if (fields.size() < 13) return -1;
   return std::atol(fields[11].c_str()) + std::atol(fields[12].c_str());
+}
+
+// The door's voluntary context switches so far (each one a wait that slept), or -1.
+long long voluntarySwitches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  constexpr std::string_view kField = "voluntary_ctxt_switches:";
+  while (std::getline(in, line))
+    if (line.rfind(kField, 0) == 0) return std::atoll(line.c_str() + kField.size());
+  return -1;
 }
 
 // The door's time on a CPU so far in nanoseconds, finer than the ticks; -1 when the kernel
@@ -441,20 +455,63 @@ int runEnds(const std::string& binary, bool withConsole) {
   return 0;
 }
 
+// N sessions at once, all waiting at the first question: their CPU together.
+int runMany(const std::string& binary, bool withConsole, int count) {
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = files.rlim_max;  // two descriptors a session, three with a console
+  setrlimit(RLIMIT_NOFILE, &files);
+  std::vector<std::unique_ptr<Session>> sessions;
+  for (int i = 0; i < count; ++i) {
+    sessions.push_back(std::make_unique<Session>());
+    if (!sessions.back()->prepare(binary) || !sessions.back()->start(withConsole)) return 1;
+  }
+  for (auto& session : sessions)
+    if (!session->waitFor("ter an auto message", 0)) return 1;
+  for (auto& session : sessions) session->settle();
+  auto total = [&] {
+    long long sum = 0;
+    for (auto& session : sessions) sum += std::max(0LL, cpuNanoseconds(session->pid()));
+    return sum;
+  };
+  auto switches = [&] {
+    long long sum = 0;
+    for (auto& session : sessions) sum += std::max(0LL, voluntarySwitches(session->pid()));
+    return sum;
+  };
+  const long long before = total();
+  const long long switchesBefore = switches();
+  const Clock::time_point from = Clock::now();
+  std::this_thread::sleep_for(kIdleStretch);
+  const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+  const long long used = total() - before;
+  const long long woke = switches() - switchesBefore;
+  std::printf("walltag benchmark: %d sessions at once, waiting at the first question%s\n", count,
+              withConsole ? ", each with a local screen on a pty" : ", unwatched");
+  std::printf("  %-34s %.3f %% of one core over %.1f s   (goal < 1 %% unwatched)\n", "CPU of all together",
+              100.0 * static_cast<double>(used) / 1e9 / seconds, seconds);
+  std::printf("  %-34s %lld voluntary context switches in all\n", "wakeups", woke);
+  return 0;
+}
+
 int run(int argc, char** argv) {
   bool withConsole = false;
   bool ends = false;
+  int many = 0;
   std::string binary = kDefaultBinary;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--console") {
       withConsole = true;
     } else if (std::string_view(argv[i]) == "--ends") {
       ends = true;
+    } else if (std::string_view(argv[i]) == "--many" && i + 1 < argc) {
+      many = std::atoi(argv[++i]);
     } else {
       binary = argv[i];
     }
   }
   if (ends) return runEnds(binary, withConsole);
+  if (many > 0) return runMany(binary, withConsole, many);
   Session session;
   if (!session.prepare(binary) || !session.start(withConsole)) return 1;
 
@@ -463,10 +520,12 @@ int run(int argc, char** argv) {
   session.settle();
   const long ticksBefore = cpuTicks(session.pid());
   const long long nanosecondsBefore = cpuNanoseconds(session.pid());
+  const long long switchesBefore = voluntarySwitches(session.pid());
   const Clock::time_point idleFrom = Clock::now();
   while (Clock::now() - idleFrom < kIdleStretch) session.pump(100ms);
   const long ticksAfter = cpuTicks(session.pid());
   const long long nanosecondsAfter = cpuNanoseconds(session.pid());
+  const long long switchesAfter = voluntarySwitches(session.pid());
   const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleFrom).count();
 
   std::size_t from = session.size();
@@ -508,6 +567,9 @@ int run(int argc, char** argv) {
   std::printf("  %-34s %.2f %% of one core over %.1f s, in steps of %.2f %%   (goal < %.1f %%)\n",
               "CPU while waiting at a prompt", idlePercent, idleSeconds, tickPercent, kIdleGoalPercent);
   if (finePercent >= 0) std::printf("  %-34s %.3f %% of one core\n", "  the same from schedstat", finePercent);
+  if (switchesBefore >= 0 && switchesAfter >= 0)
+    std::printf("  %-34s %lld voluntary context switches over %.1f s   (goal: none unwatched)\n",
+                "wakeups while waiting", switchesAfter - switchesBefore, idleSeconds);
   std::printf("  %-34s %zu writes for %zu bytes; %zu keys sent   (goal: one write per burst, not per byte)\n",
               "writes on the caller's line", session.records(), session.size(), session.keysSent());
   std::printf("  %-34s median %.3f ms, 99th percentile %.3f ms over %zu keys   (goal: median < %.0f ms)\n",

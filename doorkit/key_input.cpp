@@ -1,5 +1,6 @@
 #include "doorkit/key_input.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "doorkit/lifecycle.h"
@@ -164,6 +165,25 @@ void watchdogPass(Kit& kit) {
   inactivityStep(kit);
   timeLeftStep(kit);
   carrierStep(kit, callerKeyTaken);
+}
+
+std::int64_t secondsToWatchdogEvent(const Session& s) {
+  if (s.timeAccounting == 0) return kNoWatchdogEvent;
+  const std::int64_t timeLeft = s.timeLeft;
+  const std::int64_t idle = s.inactivityCount;
+  const std::int64_t limit = s.inactivityLimit;
+  const auto warningFrom = static_cast<std::uint16_t>(s.inactivityLimit - kWarningSeconds);
+  // What the steps after this wait will do.
+  if (timeLeft <= 0 || (timeLeft <= kLowTimeSeconds && s.lowTimeWarned == 0)) return 0;
+  if (limit != 0 && (idle >= limit || (idle >= warningFrom && s.inactivityBell == 0))) return 0;
+  // The charge that brings the next of them.
+  std::int64_t next = timeLeft;  // time limit
+  if (timeLeft > kLowTimeSeconds) next = std::min(next, timeLeft - kLowTimeSeconds);
+  if (limit != 0) {
+    next = std::min(next, limit - idle);
+    if (idle < warningFrom && warningFrom < limit) next = std::min(next, warningFrom - idle);
+  }
+  return next;
 }
 
 bool keyWaiting(Kit& kit) {

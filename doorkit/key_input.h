@@ -1,6 +1,7 @@
 #pragma once
 // Key input under the session watchdog: time left, inactivity and carrier.
 #include <cstdint>
+#include <climits>
 
 #include "doorkit/kit.h"
 
@@ -15,5 +16,10 @@ bool remoteKeyWaiting(Kit& kit);
 bool callerGone(Kit& kit);
 // One pass of the watchdog, as read key runs it.
 void watchdogPass(Kit& kit);
+// Whole seconds the clock must still move, counted from the last clock reading, before
+// a pass finds something to do (a warning, a bell, a timeout, the time limit): 0 when the
+// steps after this pass's wait act, kNoWatchdogEvent when time accounting is off.
+inline constexpr std::int64_t kNoWatchdogEvent = INT64_MAX;
+std::int64_t secondsToWatchdogEvent(const Session& s);
 
 }  // namespace doorkit

@@ -1,5 +1,6 @@
 #include "doorkit/lifecycle.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,9 @@ constexpr std::int32_t kTimeLeftCapped = 59999;
 constexpr int kAfterInitMs = 1000;   // lets the driver settle before the first byte
 constexpr int kBeforeDeinitMs = 500;  // lets the flushed output leave the line
 constexpr std::int64_t kMsPerSecond = 1000;
+// An unwatched wait with no timer in sight still wakes this often (seconds); well inside
+// poll()'s int milliseconds.
+constexpr std::int64_t kLongestIdleSeconds = 3600;
 
 constexpr std::string_view kInitializing = " Initializing Fossil Communications Driver... ";
 constexpr std::string_view kDriver = " Driver: ";
@@ -147,6 +151,20 @@ void showLocalScreen(Kit& kit) {
   if (!platform::consoleHasColours()) setStatusColours(kit.session, false);
 }
 
+// A shown screen's figures move once a second, so the wait ends with the clock's next
+// whole second. Unwatched, nothing shows them: the wait lasts until the clock reaches the
+// second whose charge brings the next warning or timeout, and that pass then waits to its
+// next second as always, so every event comes at the moment it came with a screen.
+int idleWaitMs(Kit& kit) {
+  const std::int64_t now = kit.clock.milliseconds();
+  const std::int64_t untilNextSecond = kMsPerSecond - now % kMsPerSecond;
+  if (kit.console.host() != nullptr) return static_cast<int>(untilNextSecond);
+  const std::int64_t seconds = std::min(secondsToWatchdogEvent(kit.session), kLongestIdleSeconds);
+  if (seconds <= 1) return static_cast<int>(untilNextSecond);
+  const std::int64_t wakeAt = (static_cast<std::int64_t>(kit.session.lastClockReading) + seconds) * kMsPerSecond;
+  return static_cast<int>(std::max(wakeAt - now, untilNextSecond));
+}
+
 }  // namespace
 
 void setLocalScreenHook(LocalScreenHook hook) { localScreenHook = hook; }
@@ -231,11 +249,9 @@ void timeSliceRelease(Kit& kit) {
   }
   const int line = kit.remote() ? kit.fossil.inputDescriptor() : -1;
   const int keyboard = kit.console.host() != nullptr ? kit.console.host()->inputDescriptor() : -1;
-  // Wake by the next whole second at the latest, so the watchdog's figures move on time.
-  const std::int64_t now = kit.clock.milliseconds();
-  const auto untilNextSecond = static_cast<int>(kMsPerSecond - now % kMsPerSecond);
-  if (platform::waitForInput(line, keyboard, untilNextSecond) == platform::InputWait::kNoDescriptor)
-    kit.clock.sleepMilliseconds(untilNextSecond);
+  const int waitMs = idleWaitMs(kit);
+  if (platform::waitForInput(line, keyboard, waitMs) == platform::InputWait::kNoDescriptor)
+    kit.clock.sleepMilliseconds(waitMs);
 }
 
 void watchfulDelay(Kit& kit, int milliseconds) {

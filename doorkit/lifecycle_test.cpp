@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "doorkit/key_input.h"
 #include "doorkit/status_line.h"
 #include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
@@ -392,6 +394,62 @@ TEST_F(LifecycleTest, WatchfulDelayEndsAtOnceOnlyWhenTheCallerIsGone) {
   }
 }
 
+// Unwatched, the door wakes only for the watchdog's events, and each comes at the same
+// clock moment, with the same figures, as with a screen that wakes it every second.
+std::vector<std::string> watchdogEvents;
+void recordEvent(Kit& kit, const char* name) {
+  watchdogEvents.push_back(std::string(name) + " at " + std::to_string(kit.clock.milliseconds()) + " ms, left " +
+                           std::to_string(kit.session.timeLeft) + ", idle " +
+                           std::to_string(kit.session.inactivityCount));
+}
+struct WatchdogEnded {};
+
+TEST_F(LifecycleTest, UnwatchedWaitsKeepEveryWarningAndTimeoutExact) {
+  struct Case {
+    const char* name;
+    std::int32_t timeLeft;
+  };
+  for (const Case& c : {Case{"inactivity: bells, then the timeout", 3600}, Case{"time: warning, then the limit", 100}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> seen[2];
+    int sleeps[2] = {0, 0};
+    for (const bool watched : {true, false}) {
+      console.setHost(watched ? &watcher : nullptr);
+      clock.nowMs = 9'000'300;
+      sessionOpen(kit, 1, 2400, 2400, "a", "a", c.timeLeft, kAnsi, 25);
+      fossil.sent.clear();
+      session.hooks.lowTimeWarning = [](Kit& k) {
+        recordEvent(k, "low time");
+        k.session.lowTimeWarned = 1;
+      };
+      session.hooks.inactivityTimeout = [](Kit& k) {
+        recordEvent(k, "inactivity");
+        throw WatchdogEnded{};
+      };
+      session.hooks.timeLimitExceeded = [](Kit& k) {
+        recordEvent(k, "time limit");
+        throw WatchdogEnded{};
+      };
+      watchdogEvents.clear();
+      int count = 0;
+      clock.onSleep = [&](int) {
+        ++count;
+        // Two bells out and the third not yet: the bells' wait.
+        if (std::count(fossil.sent.begin(), fossil.sent.end(), '\a') == 2)
+          watchdogEvents.push_back("bells at " + std::to_string(clock.nowMs) + " ms");
+      };
+      EXPECT_THROW(readKey(kit), WatchdogEnded);
+      clock.onSleep = nullptr;
+      watchdogEvents.push_back("sent " + fossil.sent);
+      seen[watched ? 0 : 1] = watchdogEvents;
+      sleeps[watched ? 0 : 1] = count;
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_GE(seen[0].size(), 3u) << "two events and the output";
+    EXPECT_LT(sleeps[1], 6) << "woken only for the events, not every second (" << sleeps[0] << " with a screen)";
+  }
+}
+
 TEST_F(LifecycleTest, ClockIsMonotonicAcrossWallClockJumps) {
   clock.local = {2024, 2, 28, 23, 59, 58};
   const std::int32_t before = clockSeconds(kit);
@@ -480,6 +538,7 @@ TEST_F(TimeSliceTest, WithoutDescriptorsSleepsToTheNextWholeSecond) {
 }
 
 TEST_F(TimeSliceTest, ALocalSessionIgnoresTheLine) {
+  console.setHost(&host);  // a shown screen: passes once a second
   sessionOpen(kit, 1, 0, 0, "a", "a", 100, kAnsi, 25);
   fossil.descriptor = pipeFds[0];
   makeReadable();
@@ -514,6 +573,46 @@ TEST_F(TimeSliceTest, KeyAlreadyInTheDriverSkipsTheWait) {
   fossil.statusAnswer = platform::Fossil::kStatusCarrier | platform::Fossil::kStatusReceiveReady;
   EXPECT_LT(timedRelease(), 500);
   EXPECT_EQ(clock.sleptMs, 1000);  // only the wait after the driver's start
+}
+
+// With no screen shown the wait lasts until the second whose charge brings the next
+// warning or timeout; with one shown, the figures move once a second.
+TEST_F(TimeSliceTest, UnwatchedWaitLastsUntilTheNextWatchdogEvent) {
+  struct Case {
+    const char* name;
+    bool watched;
+    std::int32_t timeLeft;
+    std::uint16_t limit;
+    std::int32_t idle;
+    std::uint8_t bellRung;
+    std::uint8_t accounting;
+    std::int64_t slept;  // from 100 ms before the next whole second
+  };
+  const Case cases[] = {
+      {"watched", true, 3600, 180, 0, 0, 1, 100},
+      {"inactivity warning next", false, 3600, 180, 0, 0, 1, 119'100},
+      {"low-time warning next", false, 90, 180, 0, 0, 1, 29'100},
+      {"time limit next, already warned", false, 50, 180, 0, 0, 1, 49'100},
+      {"no inactivity limit", false, 3600, 0, 0, 0, 1, 3'539'100},
+      {"bells due in this pass", false, 3600, 180, 130, 0, 1, 100},
+      {"bells rung: the timeout next", false, 3600, 180, 130, 1, 1, 49'100},
+      {"no time left", false, 0, 180, 0, 0, 1, 100},
+      {"accounting off: the hourly wake", false, 3600, 180, 0, 0, 0, 3'599'100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console.setHost(c.watched ? &host : nullptr);
+    clock.nowMs = 5'000'900;
+    sessionOpen(kit, 1, 0, 0, "a", "a", c.timeLeft, kAnsi, 25);
+    session.inactivityLimit = c.limit;
+    session.inactivityCount = c.idle;
+    session.inactivityBell = c.bellRung;
+    session.lowTimeWarned = c.timeLeft <= 60 ? 1 : 0;
+    session.timeAccounting = c.accounting;
+    clock.sleptMs = 0;
+    timeSliceRelease(kit);
+    EXPECT_EQ(clock.sleptMs, c.slept);
+  }
 }
 
 TEST_F(TimeSliceTest, LocalKeysEndTheWaitAtOnce) {

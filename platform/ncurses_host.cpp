@@ -189,6 +189,7 @@ bool NcursesHost::start(std::FILE* out, std::FILE* in, const char* terminalType)
   inFd_ = fileno(in);
   outFd_ = fileno(out);
   savedValid_ = tcgetattr(inFd_, &saved_) == 0;
+  savedOutValid_ = tcgetattr(outFd_, &savedOut_) == 0;
 
   useUtf8Characters();
   std::array<struct sigaction, kLineSignals.size()> lineActions{};
@@ -331,10 +332,12 @@ void NcursesHost::pollKeys(Console& console) {
   }
 }
 
-// Normal attributes, and the cursor where the door left it rather than on the status line.
+// What endwin sends when it leaves, but the bottom-row erase: normal attributes, keypad
+// off, a normal cursor; then the cursor where the door left it.
 void NcursesHost::leaveCursorWhereTheConsoleHadIt() {
   capabilityLength = 0;
-  if (char* reset = stringCapability("sgr0"); reset != nullptr) tputs(reset, 1, collectCapability);
+  for (const char* name : {"sgr0", "rmkx", "cnorm"})
+    if (char* value = stringCapability(name); value != nullptr) tputs(value, 1, collectCapability);
   char* move = stringCapability("cup");
   if (move != nullptr && lastConsole_ != nullptr) {
     const int row = lastConsole_->cursorScreenY() - 1;
@@ -354,12 +357,23 @@ void NcursesHost::close() {
   if (!isOpen()) return;
   set_term(screen_);
   // With colours of its own, endwin resets them by clearing the bottom row, which is the
-  // status line an unclosed session leaves standing. Counting the colours as the
-  // terminal's defaults spares the row; the reset and the cursor are sent below instead.
-  const bool ownReset = colours_ != Colours::kNone && assume_default_colors(-1, -1) == OK;
+  // status line an unclosed session leaves standing. Its output goes to /dev/null instead,
+  // and what else it had to send (normal attributes, keypad off) is sent after it.
+  const int terminal = colours_ != Colours::kNone ? ::fcntl(outFd_, F_DUPFD_CLOEXEC, 0) : -1;
+  const int descriptorFlags = ::fcntl(outFd_, F_GETFD);
+  const int devNull = terminal >= 0 ? ::open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+  const bool muted = devNull >= 0 && ::dup2(devNull, outFd_) == outFd_;
   endwin();
-  if (ownReset) leaveCursorWhereTheConsoleHadIt();
+  if (muted) {
+    ::dup2(terminal, outFd_);
+    if (descriptorFlags >= 0) ::fcntl(outFd_, F_SETFD, descriptorFlags);
+  }
+  if (devNull >= 0) ::close(devNull);
+  if (terminal >= 0) ::close(terminal);
+  // endwin could restore the terminal only while it was not muted.
+  if (savedOutValid_) tcsetattr(outFd_, TCSANOW, &savedOut_);
   if (savedValid_) tcsetattr(inFd_, TCSANOW, &saved_);  // endwin restores outFd's; keys read from inFd
+  if (muted) leaveCursorWhereTheConsoleHadIt();
   delscreen(screen_);
   screen_ = nullptr;
   if (deviceFile_ != nullptr) std::fclose(deviceFile_);

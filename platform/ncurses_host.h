@@ -48,6 +48,8 @@ class NcursesHost final : public ConsoleHost {
   const Console* lastConsole_ = nullptr;  // painted once more before an exit closes us
   struct termios saved_{};
   bool savedValid_ = false;
+  struct termios savedOut_{};  // endwin restores these, unless its output was muted
+  bool savedOutValid_ = false;
 
   static void closeActiveAtExit();
 };
