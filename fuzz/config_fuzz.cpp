@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (width) FUZZ_CHECK(config.messageWidth == *width);
 
   const bool widthInRange = config.messageWidth >= 50 && config.messageWidth <= 79;
-  const bool knownType = type == "TG" || type == "RG" || type == "IQ";
+  const bool knownType = type == "TG" || type == "RG" || type == "IQ" || type == "AN";
   std::string name = cleaned(lines[5]);
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
