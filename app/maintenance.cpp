@@ -8,15 +8,16 @@
 #include <cstring>
 #include <vector>
 
-#include "bbsfile/config.h"
 #include "app/display_file.h"
 #include "app/door_constants.h"
 #include "app/message_store.h"
 #include "app/wall_files.h"
+#include "bbsfile/config.h"
 #include "platform/cp437.h"
 #include "platform/file_lookup.h"
 #include "platform/node_lock.h"
 #include "platform/path_split.h"
+#include "platform/utf8.h"
 
 namespace walltag {
 
@@ -41,19 +42,6 @@ Paths pathsIn(const std::string& directory) {
   return p;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A stored field for the sysop's terminal: CP437 as UTF-8, control bytes as blanks,
 // so a planted escape sequence cannot act on it.
 std::string shown(std::string_view field) {
@@ -65,7 +53,7 @@ std::string shown(std::string_view field) {
     } else if (byte < 0x80) {
       out += ch;
     } else {
-      appendUtf8(out, platform::cp437ToUnicode(byte));
+      platform::appendUtf8(out, platform::cp437ToUnicode(byte));
     }
   }
   return out;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace preview {
 
@@ -28,21 +29,6 @@ void appendSgr(std::string& out, std::uint8_t attribute) {
   out += ';';
   out += kBackground[static_cast<std::size_t>(backgroundOf(attribute))];
   out += 'm';
-}
-
-void appendUtf8(std::string& out, char32_t point) {
-  const auto byte = [&](std::uint32_t value) { out += static_cast<char>(value); };
-  const auto code = static_cast<std::uint32_t>(point);
-  if (code < 0x80) {
-    byte(code);
-  } else if (code < 0x800) {
-    byte(0xC0 | code >> 6);
-    byte(0x80 | (code & 0x3F));
-  } else {
-    byte(0xE0 | code >> 12);  // CP437 reaches no further than the BMP
-    byte(0x80 | (code >> 6 & 0x3F));
-    byte(0x80 | (code & 0x3F));
-  }
 }
 
 // A cell that looks like an untouched one: a blank glyph on black.
@@ -79,7 +65,7 @@ std::string toAnsi(const Screen& screen, RowSpan span) {
         appendSgr(out, cell.attribute);
         current = cell.attribute;
       }
-      appendUtf8(out, platform::cp437ToUnicode(cell.character));
+      platform::appendUtf8(out, platform::cp437ToUnicode(cell.character));
     }
     if (r + 1 < count) {
       if (current) out += kReset;

@@ -9,29 +9,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace e2e {
 namespace {
 
 // libvterm's palette is in ANSI order (1 red, 4 blue); the PC order swaps red/blue and cyan/brown.
 constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // One string per cell of the row (a wide character's second half is an empty string).
 std::vector<std::string> rowCells(VTermScreen* screen, int row, int columns) {
@@ -45,7 +29,7 @@ std::vector<std::string> rowCells(VTermScreen* screen, int row, int columns) {
         text = " ";
       } else if (cell.chars[0] != static_cast<std::uint32_t>(-1)) {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-          appendUtf8(text, static_cast<char32_t>(cell.chars[i]));
+          platform::appendUtf8(text, static_cast<char32_t>(cell.chars[i]));
         }
       }
     }
