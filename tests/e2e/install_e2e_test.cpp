@@ -16,13 +16,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "bbsfile/version.h"
+#include "platform/testing/scratch_directory.h"
 #include "tests/e2e/door_run.h"
 
 extern char** environ;
@@ -132,12 +135,13 @@ class InstallE2eTest : public ::testing::Test {
     const std::optional<std::string> cmake = findOnPath("cmake");
     if (!cmake) return;
     cmakeFound_ = true;
-    std::string pattern = "/tmp/walltag-install-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      installError_ = std::string("mkdtemp: ") + std::strerror(errno);
+    try {
+      scratchDirectory_ = std::make_unique<platform::testing::ScratchDirectory>("walltag-install");
+    } catch (const std::system_error& error) {
+      installError_ = error.what();
       return;
     }
-    scratch_ = pattern;
+    scratch_ = scratchDirectory_->root();
     prefix_ = scratch_ + "/prefix";
     // The door is built into the top of the build directory, where cmake_install.cmake is.
     const std::string buildDir = fs::path(WALLTAG_BINARY).parent_path().string();
@@ -150,9 +154,7 @@ class InstallE2eTest : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    if (scratch_.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(scratch_, ignored);
+    scratchDirectory_.reset();
     scratch_.clear();
   }
 
@@ -166,7 +168,8 @@ class InstallE2eTest : public ::testing::Test {
 
   static inline bool cmakeFound_ = false;
   static inline std::string installError_;
-  static inline std::string scratch_;
+  static inline std::unique_ptr<platform::testing::ScratchDirectory> scratchDirectory_;
+  static inline std::string scratch_;  // its path without the final "/"
   static inline std::string prefix_;
 };
 
