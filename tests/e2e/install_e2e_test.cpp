@@ -27,6 +27,8 @@
 #include "bbsfile/version.h"
 #include "platform/testing/scratch_directory.h"
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
+#include "tests/e2e/record_codec.h"
 
 extern char** environ;
 
@@ -36,15 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kExitClosed = 0;
-constexpr std::size_t kRecordSize = 1536;
 constexpr int kWidth = 65;  // the installed WALLTAG.CFG's message width
 
-const std::string kQuestion = "enter an auto message? <no>:";
-const std::string kInstruction = "enter your message; hit <enter> on a blank line to abort:";
-const std::string kSaveQuestion = "save this message? <yes>:";
-const std::string kPause = "...pause...";
-const std::string kDisplayBanner =
-    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
 
 // The installed header with the banner, and the footer, as an AN display file has them.
 const std::string kAnsiHead =
