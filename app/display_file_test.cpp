@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/scratch_directory.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace walltag {
 namespace {
@@ -46,7 +46,7 @@ class DisplayFileTest : public ::testing::Test {
   }
   std::string pad(const std::string& line, std::size_t visible) { return line + std::string(50 - visible, ' '); }
 
-  testing::ScratchDirectory dir_;
+  platform::testing::ScratchDirectory dir_;
   Config config_;
 };
 

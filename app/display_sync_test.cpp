@@ -12,8 +12,8 @@
 
 #include "app/display_file.h"
 #include "app/message_record.h"
-#include "app/scratch_directory.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace walltag {
 namespace {
@@ -48,7 +48,7 @@ class DisplaySyncTest : public ::testing::Test {
     return dir_.read("AUTO.ANS");
   }
 
-  testing::ScratchDirectory dir_;
+  platform::testing::ScratchDirectory dir_;
   Config config_;
   platform::testing::FakeClock clock_;
 };

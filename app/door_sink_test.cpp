@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/pipe_codes.h"
-#include "app/door_rig.h"
+#include "app/testing/door_rig.h"
 #include "doorkit/session.h"
 
 namespace walltag {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/message_stamp.h"
-#include "app/scratch_directory.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace walltag {
 namespace {
@@ -38,7 +38,7 @@ class MessageStoreTest : public ::testing::Test {
  protected:
   std::string data() const { return dir_.file("WALLTAG.DAT"); }
   std::string temp() const { return dir_.file("WALLTAG.TMP"); }
-  testing::ScratchDirectory dir_;
+  platform::testing::ScratchDirectory dir_;
 };
 
 TEST_F(MessageStoreTest, KeepsTheThreeNewestAndAppends) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/door_rig.h"
+#include "app/testing/door_rig.h"
 #include "platform/testing/fake_process.h"
 
 namespace walltag {

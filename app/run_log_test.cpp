@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/door_rig.h"
+#include "app/testing/door_rig.h"
 #include "doorkit/lifecycle.h"
 #include "platform/testing/fake_process.h"
 

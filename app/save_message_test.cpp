@@ -20,8 +20,8 @@
 
 #include "app/message_record.h"
 #include "app/message_stamp.h"
-#include "app/scratch_directory.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace walltag {
 namespace {
@@ -113,7 +113,7 @@ class SaveMessageTest : public ::testing::Test {
     return pid;
   }
 
-  testing::ScratchDirectory dir_;
+  platform::testing::ScratchDirectory dir_;
   std::string data_, temp_, template_;
   Config config_;
   platform::SystemClock clock_;

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/door_rig.h"
+#include "app/testing/door_rig.h"
 #include "platform/testing/fake_process.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace walltag {
 namespace {
@@ -26,15 +26,12 @@ constexpr std::string_view kGoodConfig = "/bbs/auto.ans\r\nhead\r\nfoot\r\n65\r\
 class StartupTest : public ::testing::Test, protected testing::DoorRig {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wtsXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = scratch_.root();
     programDir_ = root_ + "/prog/";
     dropDir_ = root_ + "/node1";
     fs::create_directories(programDir_);
     fs::create_directories(dropDir_);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   static void writeFile(const std::string& path, std::string_view contents) {
     std::ofstream(path, std::ios::binary) << contents;
@@ -62,6 +59,7 @@ class StartupTest : public ::testing::Test, protected testing::DoorRig {
   }
   std::string transcript() const { return std::string(console.transcript()); }
 
+  platform::testing::ScratchDirectory scratch_{"wts"};
   std::string root_;
   std::string programDir_;
   std::string dropDir_;

@@ -1,11 +1,11 @@
 #include "bbsfile/config.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "platform/testing/scratch_directory.h"
 
 namespace bbsfile {
 namespace {
@@ -34,12 +34,8 @@ TEST(CleanLine, CutsTheCommentThenTrailingBlanksOnly) {
 class ReadConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wtcfgXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/WALLTAG.CFG";
+    path_ = scratch_.file("WALLTAG.CFG");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   ConfigResult read(std::string_view contents) {
     std::ofstream(path_, std::ios::binary) << contents;
@@ -51,7 +47,7 @@ class ReadConfigTest : public ::testing::Test {
                 std::string(type) + "\r\n");
   }
 
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"wtcfg"};
   std::string path_;
 };
 
@@ -172,7 +168,7 @@ TEST_F(ReadConfigTest, ThreeLineFileHasNoNumericWidth) {
 }
 
 TEST_F(ReadConfigTest, MissingFileIsAFileErrorTwo) {
-  const ConfigResult result = readConfig(dir_ + "/NONE.CFG");
+  const ConfigResult result = readConfig(scratch_.file("NONE.CFG"));
   ASSERT_TRUE(result.fileError);
   EXPECT_EQ(result.fileError->number, 2);
   EXPECT_EQ(result.fileError->op, platform::FileOp::kOpen);

@@ -14,12 +14,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +31,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "tests/launch/door_launch.h"
 
 namespace bench {
 namespace {
@@ -132,30 +132,28 @@ class Session {
   ~Session() {
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+      launch::reapDoor(pid_, true);
     }
     if (line_ >= 0) close(line_);
     if (consoleMaster_ >= 0) close(consoleMaster_);
     if (consoleSlave_ >= 0) close(consoleSlave_);
-    if (!directory_.empty()) {
-      std::error_code ignored;
-      std::filesystem::remove_all(directory_, ignored);
-    }
   }
 
   bool prepare(const std::string& binary) {
-    std::string pattern = "/tmp/walltag-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return fail("mkdtemp");
-    directory_ = pattern;
+    try {
+      directory_ = std::make_unique<launch::ProgramDirectory>(binary, "walltag-bench");
+    } catch (const std::system_error& error) {
+      return fail(error.what());
+    }
+    const std::string root = directory_->root();
     std::error_code error;
-    std::filesystem::create_directory(directory_ + "/node1", error);
-    const std::string program = directory_ + "/walltag";
-    if (error || symlink(binary.c_str(), program.c_str()) != 0) return fail("the program directory");
+    std::filesystem::create_directory(root + "/node1", error);
+    if (error) return fail("the program directory");
     const bool written =
-        writeFile(directory_ + "/WALLTAG.CFG",
-                  dosLines({directory_ + "/automsg.ans", "|11bench wall", "|08the end", "65", "TG"})) &&
-        writeFile(directory_ + "/WALLTAG.TPL", dosLines({"|15 ~MSGA~", "|07 ~MSGB~", "|08 by ~NAME~ ~DATE~"})) &&
-        writeFile(directory_ + "/node1/DOOR.SYS", doorSys());
+        writeFile(directory_->path("WALLTAG.CFG"),
+                  dosLines({root + "/automsg.ans", "|11bench wall", "|08the end", "65", "TG"})) &&
+        writeFile(directory_->path("WALLTAG.TPL"), dosLines({"|15 ~MSGA~", "|07 ~MSGB~", "|08 by ~NAME~ ~DATE~"})) &&
+        writeFile(directory_->path("node1/DOOR.SYS"), doorSys());
     return written || fail("the door's files");
   }
 
@@ -163,41 +161,20 @@ class Session {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return fail("socketpair");
     line_ = pair[0];
-    if (withConsole) {
-      winsize size{};
-      size.ws_row = 25;
-      size.ws_col = 80;
-      if (openpty(&consoleMaster_, &consoleSlave_, nullptr, nullptr, &size) != 0) return fail("openpty");
-      fcntl(consoleMaster_, F_SETFD, FD_CLOEXEC);
-      fcntl(consoleSlave_, F_SETFD, FD_CLOEXEC);
-    }
-    std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-    if (withConsole) {
-      environment.push_back("TERM=xterm-256color");
-      environment.push_back(std::string("DOORKIT_CONSOLE=") + ttyname(consoleSlave_));
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = directory_ + "/walltag";
-    std::string argument = directory_ + "/node1/";
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    const int child = pair[1];
-    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (withConsole && !launch::openScreenPty(consoleMaster_, consoleSlave_)) return fail("openpty");
+    launch::DoorLaunch door;
+    door.program = directory_->program();
+    door.arguments = {directory_->path("node1/")};
+    door.console = withConsole ? consoleSlave_ : -1;
+    door.line = pair[1];
+    door.standardError = open("/dev/null", O_WRONLY | O_CLOEXEC);
 
     started_ = Clock::now();
-    pid_ = fork();
-    if (pid_ < 0) return fail("fork");
-    if (pid_ == 0) {
-      setsid();
-      dup2(child, 0);
-      dup2(child, 1);
-      dup2(devNull, 2);
-      execve(program.c_str(), argv, envp.data());
-      _exit(127);
-    }
-    close(child);
-    close(devNull);
+    const launch::Launched launched = launch::launchDoor(door);
+    close(door.line);
+    close(door.standardError);
+    if (launched.pid < 0) return fail(launched.error.c_str());
+    pid_ = launched.pid;
     return true;
   }
 
@@ -210,7 +187,7 @@ class Session {
     if (fds[1].revents != 0) {
       // The sysop's screen is only drained, so the door never blocks on it.
       const ssize_t n = read(consoleMaster_, buffer.data(), buffer.size());
-      if (n <= 0) {
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
         close(consoleMaster_);
         consoleMaster_ = -1;
       }
@@ -271,11 +248,11 @@ class Session {
   }
 
   // Waits for the door to end, draining its last output; the exit status.
-  bool waitExit(int& status, rusage& usage) {
+  bool waitExit(launch::DoorExit& exit, rusage& usage) {
     const Clock::time_point deadline = Clock::now() + kStepTimeout;
     while (Clock::now() < deadline) {
-      const pid_t done = wait4(pid_, &status, WNOHANG, &usage);
-      if (done == pid_) {
+      if (const auto done = launch::reapDoor(pid_, false, &usage)) {
+        exit = *done;
         exited_ = true;
         for (std::size_t seen = 0; seen != records_;) {
           seen = records_;
@@ -285,8 +262,9 @@ class Session {
       }
       if (!pump(20ms)) {
         // The line closed: the door is on its way out.
-        const pid_t gone = wait4(pid_, &status, 0, &usage);
-        exited_ = gone == pid_;
+        const auto gone = launch::reapDoor(pid_, true, &usage);
+        exited_ = gone.has_value();
+        if (gone) exit = *gone;
         return exited_ || fail("wait4");
       }
     }
@@ -299,7 +277,7 @@ class Session {
 
   // Milliseconds from `from` to the door's exit, draining the line meanwhile; -1 on timeout.
   double msToExit(Clock::time_point from) {
-    const int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    const int pidFd = launch::openPidFd(pid_);
     const Clock::time_point deadline = Clock::now() + kStepTimeout;
     while (Clock::now() < deadline) {
       std::array<pollfd, 2> fds{{{pidFd, POLLIN, 0}, {line_, POLLIN, 0}}};
@@ -308,9 +286,7 @@ class Session {
     }
     const Clock::time_point ended = Clock::now();
     if (pidFd >= 0) close(pidFd);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid_, &status, WNOHANG, &usage) != pid_) return -1;
+    if (!launch::reapDoor(pid_, false)) return -1;
     exited_ = true;
     return millisecondsBetween(from, ended);
   }
@@ -346,7 +322,7 @@ class Session {
   double msToFirstByte() const { return millisecondsBetween(started_, firstByte_); }
 
  private:
-  std::string directory_;
+  std::unique_ptr<launch::ProgramDirectory> directory_;
   pid_t pid_ = -1;
   bool exited_ = false;
   int line_ = -1;
@@ -546,9 +522,9 @@ int run(int argc, char** argv) {
   if (!session.send("\r") || !session.waitFor("pause", from)) return 1;
   session.settle();
   if (!session.send(" ")) return 1;
-  int status = 0;
+  launch::DoorExit exit;
   rusage usage{};
-  if (!session.waitExit(status, usage)) return 1;
+  if (!session.waitExit(exit, usage)) return 1;
 
   const double idlePercent = ticksBefore < 0 || ticksAfter < 0
                                  ? -1
@@ -563,7 +539,7 @@ int run(int argc, char** argv) {
 
   std::printf("walltag benchmark: one scripted caller session over a SOCK_SEQPACKET socket pair%s\n",
               withConsole ? ", local screen on a pty" : ", no local screen");
-  std::printf("  %-34s exit code %d\n", "session end", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  std::printf("  %-34s exit code %d\n", "session end", exit.signal == 0 ? exit.code : -1);
   std::printf("  %-34s %.2f %% of one core over %.1f s, in steps of %.2f %%   (goal < %.1f %%)\n",
               "CPU while waiting at a prompt", idlePercent, idleSeconds, tickPercent, kIdleGoalPercent);
   if (finePercent >= 0) std::printf("  %-34s %.3f %% of one core\n", "  the same from schedstat", finePercent);
@@ -578,7 +554,7 @@ int run(int argc, char** argv) {
   std::printf("  %-34s %.1f MiB\n", "peak resident memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("  %-34s %.1f ms, net of the %lld ms driver wait\n", "start to first byte on the line", firstByteMs,
               static_cast<long long>(kDriverWait.count()));
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  return exit.signal == 0 && exit.code == 0 ? 0 : 1;
 }
 
 }  // namespace

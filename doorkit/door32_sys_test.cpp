@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace doorkit {
 namespace {
 
@@ -29,19 +31,14 @@ std::string join(const std::vector<std::string>& lines, const std::string& end) 
 
 class Door32SysTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/walltag-door32-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string put(const std::string& bytes) {
     std::ofstream(dir_ + "DOOR32.SYS", std::ios::binary) << bytes;
     return dir_ + "DOOR32.SYS";
   }
 
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"walltag-door32"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(Door32SysTest, LinesAndLineEnds) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace doorkit {
 namespace {
 
@@ -42,19 +44,14 @@ Session startValues() {
 
 class DoorSysTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/walltag-doorsys-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void put(const std::string& bytes, const std::string& name = "DOOR.SYS") {
     std::ofstream(dir_ + name, std::ios::binary) << bytes;
   }
   void read() { readDoorSys(session_, dir_); }
 
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"walltag-doorsys"};
+  std::string dir_ = scratch_.path();
   Session session_ = startValues();
 };
 

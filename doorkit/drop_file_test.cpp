@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace doorkit {
 namespace {
 
@@ -18,12 +20,6 @@ namespace fs = std::filesystem;
 
 class DropFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/walltag-dropfile-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A file modified at `seconds` and `nanoseconds` past a fixed moment.
   std::string put(const std::string& name, long seconds = 0, long nanoseconds = 0) {
@@ -35,7 +31,8 @@ class DropFileTest : public ::testing::Test {
   }
 
   static constexpr std::time_t kBase = 1'700'000'000;
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"walltag-dropfile"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(DropFileTest, InADirectoryTheNewestWinsToTheNanosecondAndATieGoesToDoorSys) {

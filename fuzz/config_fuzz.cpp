@@ -12,7 +12,7 @@
 #include "bbsfile/config.h"
 #include "fuzz/dos_lines.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/scratch_file.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace {
 
@@ -50,8 +50,9 @@ std::optional<std::int32_t> referenceWidth(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fuzz::ScratchDirectory scratch;
-  const std::string path = scratch.write("WALLTAG.CFG", data, size);
+  static const platform::testing::ScratchDirectory scratch("walltag-fuzz");
+  const std::string path = scratch.file("WALLTAG.CFG");
+  FUZZ_CHECK(scratch.write("WALLTAG.CFG", {reinterpret_cast<const char*>(data), size}));
 
   const bbsfile::ConfigResult result = bbsfile::readConfig(path);
   FUZZ_CHECK(!result.fileError);

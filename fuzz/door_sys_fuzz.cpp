@@ -11,11 +11,11 @@
 #include "doorkit/testing/kit_rig.h"
 #include "fuzz/dos_lines.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/scratch_file.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_process.h"
 #include "platform/testing/recording_fossil.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ std::string cut(const std::string& text, std::size_t length) { return text.subst
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fuzz::ScratchDirectory scratch;
-  scratch.write("door.sys", data, size);  // lower case: the lookup ignores case
+  static const platform::testing::ScratchDirectory scratch("walltag-fuzz");
+  // lower case: the lookup ignores case
+  FUZZ_CHECK(scratch.write("door.sys", {reinterpret_cast<const char*>(data), size}));
 
   doorkit::testing::KitRig rig;
   auto& [clock, console, fossil, process, session, kit] = rig;

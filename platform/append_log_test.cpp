@@ -16,20 +16,13 @@
 #include <sstream>
 #include <string>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace platform {
 namespace {
 
 class AppendLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "walltag-log-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern + "/";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
   std::string read(const std::string& name) const {
     std::ifstream in(dir + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -39,7 +32,8 @@ class AppendLogTest : public ::testing::Test {
     return AppendLog(dir + "WALLTAG.LOG", dir + "WALLTAG.LOG.1", limit, lockWaitMs);
   }
 
-  std::string dir;
+  platform::testing::ScratchDirectory scratch_{"walltag-log"};
+  std::string dir = scratch_.path();
 };
 
 TEST_F(AppendLogTest, AppendsEachLineWithAnLfAndCreatesTheFile) {

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace platform {
 namespace {
 
@@ -46,13 +48,11 @@ TEST(DosErrorTest, MapsErrnoByOperation) {
 }
 
 TEST(DosErrorTest, MissingEntryTellsFileFromDirectory) {
-  char templ[] = "/tmp/walltag-doserr-XXXXXX";
-  ASSERT_NE(::mkdtemp(templ), nullptr);
-  const std::string dir = templ;
+  const testing::ScratchDirectory scratch("walltag-doserr");
+  const std::string dir = scratch.root();
   EXPECT_EQ(dosErrorFromErrno(ENOENT, FileOp::kOpen, dir + "/WALLTAG.CFG"), kDosFileMissing);
   EXPECT_EQ(dosErrorFromErrno(ENOENT, FileOp::kOpen, dir + "/gone/WALLTAG.CFG"), kDosDirectoryMissing);
   EXPECT_EQ(dosErrorFromErrno(ENOENT, FileOp::kOpen, "WALLTAG.CFG"), kDosFileMissing);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(DosErrorTest, DescribeNamesOperationPathNumberAndSystemText) {

@@ -7,20 +7,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace platform {
 namespace {
 
 class FileLookupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/walltag-lookup-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void touch(const std::string& name) { std::ofstream(dir_ + name) << "x"; }
 
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"walltag-lookup"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(FileLookupTest, MatchesWithoutRegardToCase) {

@@ -15,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/testing/fake_clock.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace platform {
 namespace {
@@ -32,14 +33,8 @@ class CountingAbort final : public WaitAbort {
 
 class NodeLockTest : public ::testing::Test {
  protected:
-  NodeLockTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "walltag-lock-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-    path_ = dir_ + "/WALLTAG.LCK";
-  }
   ~NodeLockTest() override {
     if (holderFd_ >= 0) ::close(holderFd_);
-    std::filesystem::remove_all(dir_);
   }
 
   // Another process's lock, as `flock -x WALLTAG.LCK` holds it: an open file
@@ -50,7 +45,8 @@ class NodeLockTest : public ::testing::Test {
     ASSERT_EQ(::flock(holderFd_, LOCK_EX), 0);
   }
 
-  std::string dir_, path_;
+  platform::testing::ScratchDirectory scratch_{"walltag-lock"};
+  std::string dir_ = scratch_.root(), path_ = scratch_.file("WALLTAG.LCK");
   int holderFd_ = -1;
   testing::FakeClock clock_;
 };

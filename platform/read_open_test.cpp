@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/byte_reader.h"
+#include "platform/testing/scratch_directory.h"
 #include "platform/text_file.h"
 
 namespace platform {
@@ -19,16 +20,13 @@ namespace fs = std::filesystem;
 class ReadOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/walltag-readopen-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = std::string(templ) + "/";
     std::ofstream(dir_ + "plain.txt", std::ios::binary) << "one\r\ntwo\r\n";
     ASSERT_EQ(::mkfifo((dir_ + "fifo").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir_ + "zero");
     fs::create_directory(dir_ + "dir");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"walltag-readopen"};
+  std::string dir_ = scratch_.path();
 };
 
 // A FIFO without a writer would block a plain open for ever; a device never ends.

@@ -10,17 +10,13 @@
 #include <iterator>
 #include <string>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace platform {
 namespace {
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
-  ReplaceFileTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "walltag-replace-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern + "/";
-  }
-  ~ReplaceFileTest() override { std::filesystem::remove_all(dir_); }
-
   std::string read(const std::string& name) {
     std::ifstream in(dir_ + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -29,7 +25,8 @@ class ReplaceFileTest : public ::testing::Test {
     std::ofstream(dir_ + name, std::ios::binary) << bytes;
   }
 
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"walltag-replace"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(ReplaceFileTest, ReplacesContentAndKeepsMode) {

@@ -13,17 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_directory.h"
+
 namespace platform {
 namespace {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/walltag-text-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string put(const std::string& bytes) {
     const std::string path = dir_ + "/file.txt";
@@ -35,7 +31,8 @@ class TextFileTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  std::string dir_;
+  platform::testing::ScratchDirectory scratch_{"walltag-text"};
+  std::string dir_ = scratch_.root();
 };
 
 struct ReadCase {

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
 #include "tests/e2e/hostile_call.h"
+#include "tests/e2e/record_codec.h"
 
 namespace e2e::hostile {
 namespace {
 
 constexpr std::size_t kMegabyte = 1 << 20;
-const std::string kDisplayBanner =
-    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
 
 std::string randomBytes(std::mt19937_64& rng, std::size_t count) {
   std::string bytes(count, '\0');
@@ -104,8 +104,8 @@ TEST_F(BrokenFilesE2eTest, DropFileOfNoiseOneHugeLineOrNothingIsAPlainCallAndEnd
     if (c.portWithoutBaud) {
       EXPECT_TRUE(run.stderrText().starts_with(kPortWarning)) << run.describe();
     }
-    EXPECT_TRUE(run.console().waitForText(kPlainRefusal, 2s)) << run.describe();
-    EXPECT_TRUE(run.console().contains("exiting..")) << run.describe();
+    EXPECT_TRUE(run.console().waitForText(kPlainRefusal.front(), 2s)) << run.describe();
+    EXPECT_TRUE(run.console().contains(kPlainRefusal.back())) << run.describe();
     if (c.local) {
       EXPECT_EQ(run.received(), "") << "a local call sends nothing down the line";
     }

@@ -2,14 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <linux/close_range.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,13 +14,12 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 namespace e2e {
 namespace {
 
 constexpr const char* kBinary = WALLTAG_BINARY;
-constexpr unsigned short kRows = 25;
-constexpr unsigned short kColumns = 80;
 
 void setFlags(int fd, bool nonBlocking) {
   fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -36,17 +29,6 @@ void setFlags(int fd, bool nonBlocking) {
 void closeFd(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
-}
-
-// Opens a pty pair sized like the door's screen.
-bool openScreenPty(int& master, int& slave) {
-  winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
-  setFlags(master, true);
-  setFlags(slave, false);
-  return true;
 }
 
 std::string printable(std::string_view bytes) {
@@ -89,20 +71,17 @@ std::string configText(const std::vector<std::string>& lines) {
 DoorRun::DoorRun() : DoorRun(kBinary) {}
 
 DoorRun::DoorRun(const std::string& binary) {
-  std::string pattern = "/tmp/walltag-e2e-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-    return;
-  }
-  programDir_ = pattern;
-  if (symlink(binary.c_str(), path("walltag").c_str()) != 0) {
-    ADD_FAILURE() << "symlink to " << binary << ": " << std::strerror(errno);
+  try {
+    ownDirectory_ = std::make_unique<launch::ProgramDirectory>(binary, "walltag-e2e");
+    programDir_ = ownDirectory_->root();
+  } catch (const std::system_error& error) {
+    ADD_FAILURE() << error.what();
   }
   console_.setPump([this](std::chrono::milliseconds wait) { return pump(wait); });
   caller_.setPump([this](std::chrono::milliseconds wait) { return pump(wait); });
 }
 
-DoorRun::DoorRun(SameDirectoryAs other) : programDir_(other.owner.programDir_), ownsDirectory_(false) {
+DoorRun::DoorRun(SameDirectoryAs other) : programDir_(other.owner.programDir_) {
   console_.setPump([this](std::chrono::milliseconds wait) { return pump(wait); });
   caller_.setPump([this](std::chrono::milliseconds wait) { return pump(wait); });
 }
@@ -114,10 +93,6 @@ DoorRun::~DoorRun() {
   }
   closeFd(pidFd_);
   closeParentEnds();
-  if (ownsDirectory_ && !programDir_.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(programDir_, ignored);
-  }
 }
 
 void DoorRun::closeParentEnds() {
@@ -165,11 +140,10 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
     ADD_FAILURE() << "the door was already started";
     return false;
   }
-  const std::string program = path("walltag");
 
   // Child ends: the line (or -1), stderr, and the console slave kept by the parent.
   int childLine = -1;
-  if (options.console && !openScreenPty(consoleMaster_, consoleSlave_)) {
+  if (options.console && !launch::openScreenPty(consoleMaster_, consoleSlave_)) {
     ADD_FAILURE() << "openpty for the console: " << std::strerror(errno);
     return false;
   }
@@ -187,7 +161,7 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
       break;
     }
     case CallerLine::kPty:
-      if (!openScreenPty(lineFd_, childLine)) {
+      if (!launch::openScreenPty(lineFd_, childLine)) {
         ADD_FAILURE() << "openpty for the line: " << std::strerror(errno);
         return false;
       }
@@ -213,118 +187,44 @@ bool DoorRun::start(const std::vector<std::string>& arguments, const Options& op
     setFlags(childSocket, false);
   }
   int errPipe[2];
-  int execPipe[2];  // reports a failed exec; closed by a successful one
-  if (pipe2(errPipe, O_CLOEXEC) != 0 || pipe2(execPipe, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return false;
-  }
+  if (pipe2(errPipe, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
   stderrFd_ = errPipe[0];
   setFlags(stderrFd_, true);
 
-  // Everything the child needs is built before fork.
-  std::map<std::string, std::string> environment = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
-  if (options.console) {
-    environment["TERM"] = "xterm-256color";
-    // ttyname_r: doors may be started from several test threads at once.
-    std::array<char, 128> name{};
-    if (ttyname_r(consoleSlave_, name.data(), name.size()) != 0) {
-      ADD_FAILURE() << "ttyname_r: " << std::strerror(errno);
-      return false;
-    }
-    environment["DOORKIT_CONSOLE"] = name.data();
-  }
-  for (const auto& [name, value] : options.environment) environment[name] = value;
-  std::vector<std::string> envStrings;
-  for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& entry : envStrings) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argStrings = {program};
-  argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& entry : argStrings) argv.push_back(entry.data());
-  argv.push_back(nullptr);
-  const bool lineIsPty = options.line == CallerLine::kPty;
-  const bool lineClosed = options.line == CallerLine::kClosed;
-  const char* workingDirectory = options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str();
-  const int errWrite = errPipe[1];
-  int execWrite = execPipe[1];
-
-  pid_ = fork();
-  if (pid_ < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return false;
-  }
-  if (pid_ == 0) {
-    // Only async-signal-safe calls from here on.
-    setsid();
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (lineClosed) {
-      close(0);
-      close(1);
-    } else {
-      dup2(childLine, 0);
-      dup2(childLine, 1);
-      if (lineIsPty) ioctl(0, TIOCSCTTY, 0);
-    }
-    dup2(errWrite, 2);
-    // Descriptors the test process holds stay out of the door.
-    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-    if (childSocket >= 0) {
-      // The exec report must not be overwritten by the socket's descriptor.
-      if (execWrite == socketDescriptor) execWrite = fcntl(execWrite, F_DUPFD_CLOEXEC, socketDescriptor + 1);
-      if (childSocket == socketDescriptor) {
-        fcntl(socketDescriptor, F_SETFD, 0);
-      } else {
-        dup2(childSocket, socketDescriptor);  // the copy is kept across exec
-      }
-    }
-    if (workingDirectory == nullptr || chdir(workingDirectory) == 0) {
-      execve(program.c_str(), argv.data(), envp.data());
-    }
-    int error = errno;
-    ssize_t ignored = write(execWrite, &error, sizeof error);
-    (void)ignored;
-    _exit(127);
-  }
+  launch::DoorLaunch door;
+  door.program = path("walltag");
+  door.arguments = arguments;
+  door.environment = options.environment;
+  door.console = options.console ? consoleSlave_ : -1;
+  door.line = childLine;
+  door.lineIsTerminal = options.line == CallerLine::kPty;
+  door.standardError = errPipe[1];
+  door.handed = childSocket;
+  door.handedAs = options.socketDescriptor;
+  door.workingDirectory = options.workingDirectory;
+  const launch::Launched launched = launch::launchDoor(door);
 
   if (childLine >= 0) close(childLine);
   if (childSocket >= 0) close(childSocket);
-  close(errWrite);
-  close(execWrite);
-  int execError = 0;
-  ssize_t got;
-  do {
-    got = read(execPipe[0], &execError, sizeof execError);
-  } while (got < 0 && errno == EINTR);
-  close(execPipe[0]);
-  if (got > 0) {
-    ADD_FAILURE() << "chdir or exec " << program << ": " << std::strerror(execError);
-    reap(true);
-    return false;
-  }
-  pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  close(errPipe[1]);
+  if (launched.pid < 0) return fail(launched.error);
+  pid_ = launched.pid;
+  pidFd_ = launch::openPidFd(pid_);
   return true;
+}
+
+bool DoorRun::fail(const std::string& what) {
+  ADD_FAILURE() << what;
+  return false;
 }
 
 bool DoorRun::reap(bool block) {
   if (pid_ <= 0 || exited_) return exited_;
-  int status = 0;
-  pid_t done;
-  do {
-    done = waitpid(pid_, &status, block ? 0 : WNOHANG);
-  } while (done < 0 && errno == EINTR);
-  if (done != pid_) return false;
+  const std::optional<launch::DoorExit> exit = launch::reapDoor(pid_, block);
+  if (!exit) return false;
   exited_ = true;
-  if (WIFEXITED(status)) {
-    exitCode_ = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    signal_ = WTERMSIG(status);
-    exitCode_ = 128 + signal_;
-  }
+  exitCode_ = exit->code;
+  signal_ = exit->signal;
   closeFd(pidFd_);
   return true;
 }

@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tests/e2e/vterm_screen.h"
+#include "tests/launch/door_launch.h"
 
 namespace e2e {
 
@@ -124,9 +126,10 @@ class DoorRun {
  private:
   void closeParentEnds();
   bool reap(bool block);
+  bool fail(const std::string& what);  // a test failure; false
 
+  std::unique_ptr<launch::ProgramDirectory> ownDirectory_;  // null: another node's
   std::string programDir_;
-  bool ownsDirectory_ = true;
   pid_t pid_ = -1;
   int pidFd_ = -1;
   bool exited_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the hostile-caller and broken-file runs: a working set of door files, the texts
-// the caller is shown, the message file's records, and the checks every such run ends with.
+// Shared by the hostile-caller and broken-file runs: a working set of door files, the checks
+// every such run ends with, and the seeds.
 
 #include <gtest/gtest.h>
 
@@ -17,24 +17,16 @@
 #include <vector>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
+#include "tests/e2e/record_codec.h"
 
 namespace e2e::hostile {
 
 inline constexpr int kWidth = 65;
-inline constexpr std::size_t kFieldSize = 256;
-inline constexpr std::size_t kRecordSize = 6 * kFieldSize;
 
 inline constexpr int kExitClosed = 0;  // through the session close
 inline constexpr int kExitPlanned = 255;
 
-inline const std::string kQuestion = "enter an auto message? <no>:";
-inline const std::string kInstruction = "enter your message; hit <enter> on a blank line to abort:";
-inline const std::string kSaveQuestion = "save this message? <yes>:";
-inline const std::string kPause = "...pause...";
-inline const std::string kLostCarrier = "* Lost Carrier!";
-inline const std::string kTimeUp = "* Daily time limit has been exceeded!";
-inline const std::string kPlainRefusal =
-    "sorry, but your bbs has indicated that you do not support ansi or avatar.  If";
 inline const std::string kHeader = "|11our wall";
 inline const std::string kFooter = "|08that's all";
 inline const std::string kDisplayName = "automsg.ans";
@@ -45,37 +37,6 @@ inline const std::vector<std::string> kTemplate = {"|08----", "|15 ~MSGA~", "|07
 // (after IAC, after WILL, inside a subnegotiation), the next byte is data again. Any data
 // bytes this yields (FFh, F0h) are keys no prompt takes.
 inline constexpr std::string_view kTelnetResync = "\xFF\xF0\xFF\xF0";
-
-struct StoredRecord {
-  std::string lineA, lineB, lineC, name, date, time;
-};
-
-inline std::string field(std::string_view text) {
-  std::string bytes(kFieldSize, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
-}
-
-inline std::string recordBytes(const StoredRecord& r) {
-  return field(r.lineA) + field(r.lineB) + field(r.lineC) + field(r.name) + field(r.date) + field(r.time);
-}
-
-inline std::string fieldAt(std::string_view record, std::size_t offset) {
-  const auto length = static_cast<unsigned char>(record[offset]);
-  return std::string(record.substr(offset + 1, length));
-}
-
-// Whole records only; a torn tail is reported by the caller's size check.
-inline std::vector<StoredRecord> parseRecords(std::string_view bytes) {
-  std::vector<StoredRecord> records;
-  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-    const std::string_view r = bytes.substr(at, kRecordSize);
-    records.push_back({fieldAt(r, 0), fieldAt(r, 256), fieldAt(r, 512), fieldAt(r, 768), fieldAt(r, 1024),
-                       fieldAt(r, 1280)});
-  }
-  return records;
-}
 
 // Only 20h..7Eh, and no longer than the message width.
 inline ::testing::AssertionResult isTypedLine(std::string_view line) {

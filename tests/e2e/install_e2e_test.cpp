@@ -16,14 +16,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "bbsfile/version.h"
+#include "platform/testing/scratch_directory.h"
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
+#include "tests/e2e/record_codec.h"
 
 extern char** environ;
 
@@ -33,15 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kExitClosed = 0;
-constexpr std::size_t kRecordSize = 1536;
 constexpr int kWidth = 65;  // the installed WALLTAG.CFG's message width
 
-const std::string kQuestion = "enter an auto message? <no>:";
-const std::string kInstruction = "enter your message; hit <enter> on a blank line to abort:";
-const std::string kSaveQuestion = "save this message? <yes>:";
-const std::string kPause = "...pause...";
-const std::string kDisplayBanner =
-    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
 
 // The installed header with the banner, and the footer, as an AN display file has them.
 const std::string kAnsiHead =
@@ -132,12 +130,13 @@ class InstallE2eTest : public ::testing::Test {
     const std::optional<std::string> cmake = findOnPath("cmake");
     if (!cmake) return;
     cmakeFound_ = true;
-    std::string pattern = "/tmp/walltag-install-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      installError_ = std::string("mkdtemp: ") + std::strerror(errno);
+    try {
+      scratchDirectory_ = std::make_unique<platform::testing::ScratchDirectory>("walltag-install");
+    } catch (const std::system_error& error) {
+      installError_ = error.what();
       return;
     }
-    scratch_ = pattern;
+    scratch_ = scratchDirectory_->root();
     prefix_ = scratch_ + "/prefix";
     // The door is built into the top of the build directory, where cmake_install.cmake is.
     const std::string buildDir = fs::path(WALLTAG_BINARY).parent_path().string();
@@ -150,9 +149,7 @@ class InstallE2eTest : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    if (scratch_.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(scratch_, ignored);
+    scratchDirectory_.reset();
     scratch_.clear();
   }
 
@@ -166,7 +163,8 @@ class InstallE2eTest : public ::testing::Test {
 
   static inline bool cmakeFound_ = false;
   static inline std::string installError_;
-  static inline std::string scratch_;
+  static inline std::unique_ptr<platform::testing::ScratchDirectory> scratchDirectory_;
+  static inline std::string scratch_;  // its path without the final "/"
   static inline std::string prefix_;
 };
 

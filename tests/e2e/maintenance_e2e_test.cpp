@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
 #include "tests/e2e/hostile_call.h"
+#include "tests/e2e/record_codec.h"
 
 namespace e2e {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
 #include "tests/e2e/hostile_call.h"
 
 namespace e2e {

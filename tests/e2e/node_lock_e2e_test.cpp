@@ -14,7 +14,9 @@
 #include <string>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
 #include "tests/e2e/hostile_call.h"
+#include "tests/e2e/record_codec.h"
 
 namespace e2e {
 namespace {
@@ -22,7 +24,6 @@ namespace {
 using namespace hostile;
 
 constexpr int kExitLockTimeout = 251;
-const std::string kLockTimeout = "the node lock could not be had in time";
 
 // `flock -x WALLTAG.LCK sleep 600`, as the lock's owner could do: the test holds it
 // for as long as the object lives.

@@ -10,6 +10,7 @@
 
 #include "bbsfile/version.h"
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
 
 namespace e2e {
 namespace {
@@ -20,10 +21,6 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kShownRows = 40;  // more than the preview's 25, so nothing scrolls off here
 
-const std::string kQuestion = "enter an auto message? <no>:";
-const std::string kInstruction = "enter your message; hit <enter> on a blank line to abort:";
-const std::string kSaveQuestion = "save this message? <yes>:";
-const std::string kPause = "...pause...";
 
 struct Preview {
   int exitCode = -1;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
+#include "tests/e2e/record_codec.h"
 
 namespace e2e {
 namespace {
@@ -19,52 +21,14 @@ constexpr int kExitClosed = 0;  // through the session close
 constexpr int kExitDropFile = 254;
 constexpr int kExitPlanned = 255;
 
-constexpr std::size_t kFieldSize = 256;
-constexpr std::size_t kRecordSize = 6 * kFieldSize;
 constexpr int kWidth = 65;
 
-const std::string kBanner = "WaLLTAG 1.01 - the ultimate auto message door";
-const std::string kQuestion = "enter an auto message? <no>:";  // then a blank and the answer
-const std::string kInstruction = "enter your message; hit <enter> on a blank line to abort:";
-const std::string kSaveQuestion = "save this message? <yes>:";
-const std::string kExiting = "..exiting WaLLTAG..";
-const std::string kAborted = "..message aborted..";
-const std::string kPause = "...pause...";
-const std::string kPauseRow = std::string(32, ' ') + kPause;  // indented by 32 columns
 const std::string kHeader = "|11our wall";
 const std::string kFooter = "|08that's all";
-const std::string kDisplayBanner =
-    "|08W|07a|15LLTAG 1.01 |11- |15the ultimate auto message|11; |15by the wayfar|07e|08r|07";
 const std::vector<std::string> kTemplate = {"|08----", "|15 ~MSGA~", "|07 ~MSGB~", "|07 ~MSGC~",
                                             "|08 by ~NAME~ on ~DATE~ at ~TIME~"};
 
-struct Record {
-  std::string lineA, lineB, lineC, name, date, time;
-};
-
-std::string field(const std::string& text) {
-  std::string bytes(kFieldSize, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
-}
-
-std::string recordBytes(const Record& r) {
-  return field(r.lineA) + field(r.lineB) + field(r.lineC) + field(r.name) + field(r.date) + field(r.time);
-}
-
-// The text of the field at the offset: length byte, then the characters.
-std::string fieldAt(std::string_view record, std::size_t offset) {
-  const auto length = static_cast<unsigned char>(record[offset]);
-  return std::string(record.substr(offset + 1, length));
-}
-
-Record parseRecord(std::string_view bytes) {
-  return {fieldAt(bytes, 0),   fieldAt(bytes, 256),  fieldAt(bytes, 512),
-          fieldAt(bytes, 768), fieldAt(bytes, 1024), fieldAt(bytes, 1280)};
-}
-
-const Record kOldRecord = {"an older message", "", "", "Old Timer                ", "01/02/03", "04:05p"};
+const StoredRecord kOldRecord = {"an older message", "", "", "Old Timer                ", "01/02/03", "04:05p"};
 
 std::string today() {
   const std::time_t now = std::time(nullptr);
@@ -90,14 +54,14 @@ std::string padded(const std::string& line, int visibleWidth) {
 }
 
 struct ShownRecord {
-  Record record;
+  StoredRecord record;
   int visibleA, visibleB, visibleC;
 };
 
 std::string expectedDisplay(const std::vector<ShownRecord>& records) {
   std::string text = kHeader + std::string(12, ' ') + kDisplayBanner + "\r\n\r\n";
   for (const ShownRecord& shown : records) {
-    const Record& r = shown.record;
+    const StoredRecord& r = shown.record;
     text += "|08----\r\n";
     text += "|15 " + padded(r.lineA, shown.visibleA) + "\r\n";
     if (!r.lineB.empty()) text += "|07 " + padded(r.lineB, shown.visibleB) + "\r\n";
@@ -186,7 +150,7 @@ class Call {
   }
 
   // The last record of the message file, once it has grown by exactly one.
-  Record newRecord() {
+  StoredRecord newRecord() {
     const auto bytes = run.readFile("WALLTAG.DAT");
     if (!bytes || bytes->size() != 2 * kRecordSize) {
       ADD_FAILURE() << "the message file holds " << (bytes ? bytes->size() : 0) << " bytes";
@@ -255,7 +219,7 @@ TEST(SessionE2eTest, SavedMessageIsStoredLastAndTheDisplayFileRebuilt) {
     EXPECT_EQ(caller.background(7, kWidth).pc, 0) << "the rest of the bar is cleared";
     EXPECT_EQ(shownColour(caller, static_cast<int>(rows.size()), 33), 8) << "the prompt ends in its second colouring";
 
-    const Record stored = call.newRecord();
+    const StoredRecord stored = call.newRecord();
     EXPECT_EQ(stored.lineA, c.lines[0]);
     EXPECT_EQ(stored.lineB, c.lines.size() > 1 ? c.lines[1] : "");
     EXPECT_EQ(stored.lineC, c.lines.size() > 2 ? c.lines[2] : "");
@@ -316,9 +280,7 @@ TEST(SessionE2eTest, PlainCallerGetsTheFourLinesAndEnds255) {
   Call call(doorSys);
   ASSERT_TRUE(call.start());
   call.expectExit(kExitPlanned);
-  const std::vector<std::string> lines = {
-      "sorry, but your bbs has indicated that you do not support ansi or avatar.  If",
-      "you do, please set you bbs personal information to use ansi on the bbs.", "", "exiting.."};
+  const std::vector<std::string>& lines = kPlainRefusal;
   std::string bytes = "\f";  // the plain clear screen, then nothing but text
   for (const std::string& line : lines) bytes += line + "\r\n";
   EXPECT_EQ(call.run.received(), bytes) << call.run.describe();
@@ -365,7 +327,7 @@ TEST(SessionE2eTest, HangUpEndsTheRunPromptlyAndStoresNothing) {
                                      << call.run.describe();
     call.expectExit(kExitClosed);
     VtermScreen& console = call.run.console();
-    const int row = console.findRow("* Lost Carrier!");
+    const int row = console.findRow(kLostCarrier);
     ASSERT_NE(row, 0) << call.run.describe();
     EXPECT_EQ(console.foreground(row, 1).pc, 12);
     EXPECT_FALSE(call.run.caller().contains("Lost Carrier")) << "the carrier message is local only";
@@ -378,10 +340,10 @@ TEST(SessionE2eTest, TimeRunningOutEndsTheRunWithExit0) {
   doorSys.secondsLeft = 5;
   Call call(doorSys);
   ASSERT_TRUE(call.start());
-  ASSERT_TRUE(call.bothShow("* Daily time limit has been exceeded!", 8s));
+  ASSERT_TRUE(call.bothShow(kTimeUp, 8s));
   call.expectExit(kExitClosed);
   VtermScreen& caller = call.run.caller();
-  const int row = caller.findRow("* Daily time limit has been exceeded!");
+  const int row = caller.findRow(kTimeUp);
   EXPECT_EQ(shownColour(caller, row, 1), 12);
   EXPECT_NE(caller.rowText(row - 2).find("00:00:0"), std::string::npos) << "the time-left text first\n"
                                                                          << call.run.describe();

@@ -10,6 +10,7 @@
 
 #include "platform/ascii.h"
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
 
 namespace e2e {
 namespace {
@@ -20,21 +21,6 @@ constexpr int kExitAfterStartup = 254;
 constexpr int kExitPlanned = 255;
 constexpr int kExitFileMissing = 2;
 
-const std::string kBanner = "WaLLTAG 1.01 - the ultimate auto message door";
-const std::vector<std::string> kUsage = {
-    kBanner,
-    "",
-    "You didn't enter the DOOR.SYS directory; run it like this:",
-    "",
-    "WALLTAG <path to DOOR.SYS>",
-    "",
-    "WALLTAG C:\\TELE\\TEMP3\\",
-};
-const std::string kNoDropFile = "Can't find the DOOR.SYS dropfile.  Make sure you entered the right path!";
-const std::string kNotNumeric = "you did not enter a numeric auto-msg string length in the config file";
-const std::string kOutOfRange = "the auto-msg string length has to be between 50 and 79";
-const std::string kBadBbsType = "You didn't enter the corrent bbs type.  Choices are TG, RG, IQ, and AN.";
-const std::string kBadNameChoice = "You didn't enter a correct name choice on line 6.  Choices are ALIAS and REAL.";
 
 // A standalone number in a line of text.
 bool hasNumber(const std::string& line, int number) {

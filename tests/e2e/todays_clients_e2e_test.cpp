@@ -9,14 +9,14 @@
 #include <string_view>
 
 #include "tests/e2e/door_run.h"
+#include "tests/e2e/door_texts.h"
 #include "tests/e2e/hostile_call.h"
+#include "tests/e2e/record_codec.h"
 
 namespace e2e {
 namespace {
 
 using namespace hostile;
-
-const std::string kBanner = "WaLLTAG 1.01 - the ultimate auto message door";
 
 std::size_t countOf(std::string_view haystack, std::string_view needle) {
   std::size_t count = 0;
