@@ -148,7 +148,7 @@ std::uint8_t Console::readKey() {
 
 void Console::pushKey(std::uint8_t key) {
   const auto next = static_cast<std::uint8_t>((keyTail_ + 1) % kKeyRing);
-  if (next == keyHead_) return;  // full: the key is dropped, as a BIOS buffer does
+  if (next == keyHead_) return;  // full: the new key is dropped, those waiting stay
   keys_[keyTail_] = key;
   keyTail_ = next;
 }

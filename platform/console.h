@@ -67,7 +67,7 @@ class Console {
   std::uint8_t attributeAt(int x, int y) const;
 
   // Local keyboard, BIOS style: an extended key reads as 0, then its scan code.
-  // keyPressed() runs on every watchdog pass, so while keys stream in it paints at most
+  // keyPressed() runs on every `watchdogPass`, so while keys stream in it paints at most
   // once per kBusyPaintMs; every wait (readKey, delay, present) still paints first.
   static constexpr std::int64_t kBusyPaintMs = 20;
   bool keyPressed();

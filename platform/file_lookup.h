@@ -1,5 +1,6 @@
 #pragma once
-// Door files are named without regard to case, as on DOS.
+// Door files are found whatever the case of their names, so files copied from DOS in
+// upper case, or a sysop's own spelling, still open.
 #include <optional>
 #include <string>
 #include <string_view>

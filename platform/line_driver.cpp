@@ -10,13 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "platform/hangup_signal.h"
+#include "platform/line_setting.h"
+#include "platform/line_signals.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -25,7 +26,6 @@ namespace {
 
 constexpr std::uint8_t kFossilLevel = 5;
 constexpr std::uint8_t kDriverRevision = 0;
-constexpr std::size_t kMaxDescriptorDigits = 9;  // keeps N inside int
 // Writes to a descriptor we must not switch to non-blocking (it is shared with the
 // BBS) go in pieces small enough that a ready descriptor takes them without blocking.
 constexpr std::size_t kBlockingWriteChunk = 512;  // bytes
@@ -35,23 +35,6 @@ constexpr std::size_t kMaxLines = 4;              // open lines tracked for the 
 
 std::array<LineDriver*, kMaxLines> openLines{};
 bool exitActionsRegistered = false;
-
-constexpr std::array<int, 4> kFatalSignals = {SIGINT, SIGQUIT, SIGSEGV, SIGABRT};
-std::array<struct sigaction, kFatalSignals.size()> previousFatal{};
-std::array<bool, kFatalSignals.size()> fatalInstalled{};
-
-void onFatalSignal(int sig, siginfo_t* info, void*) {
-  LineDriver::restoreAllTerminals();
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    if (kFatalSignals[i] != sig) continue;
-    ::sigaction(sig, &previousFatal[i], nullptr);
-    fatalInstalled[i] = false;
-  }
-  // A fault returns to the faulting instruction and meets the previous handler there;
-  // a sent signal is raised again, delivered once this handler returns.
-  const bool fault = sig == SIGSEGV && info != nullptr && info->si_code > 0;
-  if (!fault) ::raise(sig);
-}
 
 void registerLine(LineDriver* line) {
   for (auto& slot : openLines) {
@@ -87,51 +70,16 @@ bool isLineGoneError(int err) { return err != EINTR && err != EAGAIN && err != E
 
 }  // namespace
 
-void installLineSignals() {
-  struct sigaction ignore{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
-
-  installHangupSignals();  // every line counts SIGHUP and SIGTERM as lost carrier
-
-  struct sigaction fatal{};
-  fatal.sa_sigaction = &onFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  fatal.sa_flags = SA_SIGINFO;
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    if (fatalInstalled[i]) continue;
-    struct sigaction current{};
-    ::sigaction(kFatalSignals[i], nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: keep it so
-    previousFatal[i] = current;
-    ::sigaction(kFatalSignals[i], &fatal, nullptr);
-    fatalInstalled[i] = true;
-  }
-}
-
 LineDriver::LineDriver(const char* setting, int stallLimitMs) : stallLimitMs_(stallLimitMs) {
   const std::string_view text = setting == nullptr ? std::string_view{} : std::string_view{setting};
   const std::string_view shown = text.empty() ? std::string_view{"stdio"} : text;
   std::snprintf(identification_.data(), identification_.size(), "Linux line driver on %.*s",
                 static_cast<int>(std::min(shown.size(), kMaxSettingLength)), shown.data());
 
-  if (text.empty() || text == "stdio") {
-    kind_ = Kind::kStdio;
-  } else if (text.starts_with("fd:")) {
-    const std::string_view digits = text.substr(3);
-    if (digits.empty() || digits.size() > kMaxDescriptorDigits) return;
-    int fd = 0;
-    for (const char c : digits) {
-      if (c < '0' || c > '9') return;
-      fd = fd * 10 + (c - '0');
-    }
-    settingFd_ = fd;
-    kind_ = Kind::kDescriptor;
-  } else if (text.front() == '/' && text.size() <= kMaxSettingLength) {
-    std::copy(text.begin(), text.end(), devicePath_.begin());
-    kind_ = Kind::kDevice;
-  }
+  const LineSetting line = parseLineSetting(text);
+  kind_ = line.kind;
+  settingFd_ = line.descriptor;
+  if (kind_ == Kind::kDevice) std::copy(text.begin(), text.end(), devicePath_.begin());
 }
 
 LineDriver::~LineDriver() {
@@ -182,7 +130,7 @@ void LineDriver::registerExitActions() {
 
 bool LineDriver::open() {
   switch (kind_) {
-    case Kind::kInvalid:
+    case Kind::kNone:
       openError_ = EINVAL;
       return false;
     case Kind::kStdio:

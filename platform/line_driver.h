@@ -1,9 +1,7 @@
 #pragma once
 // The caller's line on Linux, offering the serial driver's seven operations over a
-// descriptor: standard input and output, an inherited descriptor, or a serial device.
-//
-// Line setting (DOORKIT_LINE): unset or "stdio", "fd:N", or an absolute device
-// path such as "/dev/ttyS0". Every port index maps to this one line.
+// descriptor: standard input and output, an inherited descriptor, or a serial device,
+// as DOORKIT_LINE names it (line_setting.h). Every port index maps to this one line.
 #include <termios.h>
 
 #include <array>
@@ -11,6 +9,8 @@
 #include <cstdint>
 
 #include "platform/fossil.h"
+#include "platform/line_setting.h"
+#include "platform/line_signals.h"  // installLineSignals, which every user of the line calls
 #include "platform/telnet_filter.h"
 
 namespace platform {
@@ -19,7 +19,7 @@ class LineDriver final : public Fossil {
  public:
   static constexpr std::size_t kOutputBufferSize = 4096;  // bytes queued before a write
   static constexpr std::size_t kInputBufferSize = 1024;   // bytes taken per read
-  static constexpr std::size_t kMaxSettingLength = 200;      // a longer setting never opens
+  static constexpr std::size_t kMaxSettingLength = kMaxLineSettingLength;  // a longer setting never opens
   // A peer that takes no output for this long is treated as gone, so a stuck
   // connection cannot hold the door (and its time limit) forever.
   static constexpr int kDefaultStallLimitMs = 60'000;
@@ -66,7 +66,7 @@ class LineDriver final : public Fossil {
   static void restoreAllTerminals();
 
  private:
-  enum class Kind : std::uint8_t { kInvalid, kStdio, kDescriptor, kDevice };
+  using Kind = LineSetting::Kind;
 
   bool open();
   static void registerExitActions();
@@ -78,7 +78,7 @@ class LineDriver final : public Fossil {
   void restoreTerminal();
   void close();
 
-  Kind kind_ = Kind::kInvalid;
+  Kind kind_ = Kind::kNone;
   int settingFd_ = -1;  // N of "fd:N"
   std::array<char, kMaxSettingLength + 1> devicePath_{};
   std::array<char, kMaxSettingLength + 32> identification_{};
@@ -107,10 +107,5 @@ class LineDriver final : public Fossil {
 
 // The program's one line, configured by DOORKIT_LINE (static storage).
 LineDriver& lineDriverFromEnvironment();
-
-// Ignores SIGPIPE, makes SIGHUP and SIGTERM mark every line's carrier as lost, and
-// restores raw terminals before fatal signals end the process. Called early at program
-// start, since a hang-up may come before the session opens; initialize calls it too.
-void installLineSignals();
 
 }  // namespace platform

@@ -259,50 +259,6 @@ TEST_F(SocketLineTest, PeerThatTakesNoOutputIsDroppedAfterTheStallLimit) {
   EXPECT_LT(took, std::chrono::seconds(5));
 }
 
-// A plain pipe raises SIGPIPE on a write after its reader closed; the door must live on.
-TEST(LineDriverSignalTest, SigpipeDoesNotKillTheProcess) {
-  const int status = inChild([] {
-    std::signal(SIGPIPE, SIG_DFL);
-    int sv[2];
-    int out[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0 || ::pipe(out) != 0) return 2;
-    ::close(out[0]);
-    ::fcntl(out[1], F_SETFL, O_NONBLOCK);  // so the write is tried, not refused by poll first
-    ::dup2(sv[0], STDIN_FILENO);
-    ::dup2(out[1], STDOUT_FILENO);
-    LineDriver line(nullptr);
-    if (line.initialize(kPort) != Fossil::kInitOk) return 3;
-    line.transmit(kPort, 'x');
-    line.drain();
-    return line.carrierLost() && (line.status(kPort) & Fossil::kStatusCarrier) == 0 ? 0 : 1;
-  });
-  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(LineDriverSignalTest, HangupAndTerminateMarkCarrierLost) {
-  for (const int sig : {SIGHUP, SIGTERM}) {
-    for (const bool beforeOpen : {false, true}) {
-      const int status = inChild([sig, beforeOpen] {
-        int sv[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return 2;
-        const std::string setting = fdSetting(sv[0]);
-        LineDriver line(setting.c_str());
-        installLineSignals();
-        if (beforeOpen) ::kill(::getpid(), sig);
-        if (line.initialize(kPort) != Fossil::kInitOk) return 3;
-        if (line.status(kPort) != Fossil::kStatusCarrier && !beforeOpen) return 4;
-        if (!beforeOpen) ::kill(::getpid(), sig);
-        if (line.status(kPort) != 0 || line.inputDescriptor() != -1) return 1;
-        return 0;
-      });
-      ASSERT_TRUE(WIFEXITED(status)) << "signal " << sig << " killed the process";
-      EXPECT_EQ(WEXITSTATUS(status), 0) << "signal " << sig << (beforeOpen ? " before open" : "");
-    }
-  }
-}
-
-// The exit-255 and file-error exits never flush; the caller must still get the last words.
 // Keys read before a hang-up signal are the caller's last answer: carrier holds until
 // they are taken, and nothing more is read from the line.
 TEST(LineDriverSignalTest, KeysReceivedBeforeAHangUpAreTakenFirst) {
@@ -325,6 +281,7 @@ TEST(LineDriverSignalTest, KeysReceivedBeforeAHangUpAreTakenFirst) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// The exit-255 and file-error exits never flush; the caller must still get the last words.
 TEST(LineDriverExitTest, QueuedOutputIsWrittenAtEveryExit) {
   const std::pair<const char*, void (*)()> waysOut[] = {
       {"std::exit", [] { std::exit(255); }},

@@ -5,19 +5,16 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/line_setting.h"
 #include "platform/ncurses_host.h"
 #include "platform/process.h"
 
 namespace platform {
 
 namespace {
-
-constexpr std::string_view kLineStdio = "stdio";
-constexpr std::string_view kLineFdPrefix = "fd:";
 
 struct LocalScreen {
   Console* console = nullptr;
@@ -70,24 +67,25 @@ bool sameDevice(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether `console` is (one of) the descriptors or the device the caller is on.
+// Whether `console` is (one of) the descriptors or the device the caller is on. A
+// setting that names no line opens none, so no console can be on it.
 bool isCallersLine(const struct stat& console) {
   const char* line = std::getenv("DOORKIT_LINE");
-  const std::string_view name = line != nullptr ? line : "";
+  const LineSetting setting = parseLineSetting(line != nullptr ? line : "");
   struct stat other {};
-  if (name.empty() || name == kLineStdio) {
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO})
-      if (statDescriptor(fd, other) && sameDevice(console, other)) return true;
-    return false;
+  switch (setting.kind) {
+    case LineSetting::Kind::kNone:
+      return false;
+    case LineSetting::Kind::kStdio:
+      for (int fd : {STDIN_FILENO, STDOUT_FILENO})
+        if (statDescriptor(fd, other) && sameDevice(console, other)) return true;
+      return false;
+    case LineSetting::Kind::kDescriptor:
+      return statDescriptor(setting.descriptor, other) && sameDevice(console, other);
+    case LineSetting::Kind::kDevice:
+      return stat(line, &other) == 0 && sameDevice(console, other);
   }
-  if (name.substr(0, kLineFdPrefix.size()) == kLineFdPrefix) {
-    const std::string_view digits = name.substr(kLineFdPrefix.size());
-    int fd = -1;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-    if (error != std::errc{} || end != digits.data() + digits.size()) return false;
-    return statDescriptor(fd, other) && sameDevice(console, other);
-  }
-  return name.front() == '/' && stat(line, &other) == 0 && sameDevice(console, other);
+  return false;
 }
 
 bool show(LocalScreen& screen, Console& console) {

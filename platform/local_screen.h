@@ -17,8 +17,9 @@ void installLocalScreen(Console& console);
 
 // At program start: when DOORKIT_CONSOLE names a terminal device that is not the caller's line,
 // show `console` there from now on, with its keys as local keys. Returns true when shown.
-// The caller's line is DOORKIT_LINE: unset or "stdio" -> descriptors 0 and 1, "fd:N" -> N,
-// an absolute path -> that device. Same device = same st_rdev (or same st_dev+st_ino).
+// The caller's line is DOORKIT_LINE as the line driver reads it (line_setting.h): stdio ->
+// descriptors 0 and 1, "fd:N" -> N, a path -> that device; a setting that names no line
+// has none. Same device = same st_rdev (or same st_dev+st_ino).
 bool showConsoleFromEnvironment(Console& console);
 // Why DOORKIT_CONSOLE, when set, was not shown; kNone when unset or shown.
 enum class ConsoleProblem { kNone, kNotFound, kNotATerminal, kCallersLine, kOpenFailed };

@@ -128,19 +128,20 @@ TEST_F(LocalScreenTest, ConsoleDeviceShowsTheScreenAndStderrStaysQuiet) {
 TEST_F(LocalScreenTest, TheCallersOwnLineIsNeverTheConsole) {
   struct Case {
     const char* name;
-    const char* line;  // DOORKIT_LINE; "fd:" gets the pty's descriptor appended
+    const char* line;  // DOORKIT_LINE; "fd:..." gets the pty's descriptor appended
     bool ptyOnStdin;
   };
   const Case cases[] = {
       {"same device path", nullptr, false},
       {"same descriptor", "fd:", false},
+      {"same descriptor, leading zeros", "fd:00", false},
       {"pty on stdin, line unset", nullptr, true},
       {"pty on stdin, line stdio", "stdio", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string line = c.line != nullptr ? c.line : "";
-    if (line == "fd:") line += std::to_string(slave);
+    if (line.starts_with("fd:")) line += std::to_string(slave);
     if (c.line == nullptr && !c.ptyOnStdin) line = name;
     EXPECT_EXIT(
         {

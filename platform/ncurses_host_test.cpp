@@ -166,7 +166,7 @@ TEST_F(NcursesHostTest, CloseRestoresTheTerminalSettings) {
   EXPECT_EQ(host.inputDescriptor(), -1);
 }
 
-// An end that bypasses the session close leaves the status line standing: the restore
+// An end that bypasses `sessionClose` leaves the status line standing: the restore
 // must not erase the bottom row, and the cursor stays where the door had it.
 TEST_F(NcursesHostTest, CloseLeavesTheBottomRowAndTheCursor) {
   for (const char* type : {"xterm-256color", "xterm", "vt100"}) {

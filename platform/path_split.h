@@ -18,7 +18,7 @@ inline PathParts splitPath(std::string_view path) {
   return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
 }
 
-// `path` with its last name matched without regard to case, as DOS did.
+// `path` with its last name looked up by `lookupPath`: ASCII case ignored, exact spelling first.
 inline std::string findCaseless(const std::string& path) {
   const PathParts parts = splitPath(path);
   return lookupPath(parts.directory, parts.name);

@@ -1,28 +1,33 @@
 #pragma once
-// Ending the program. Behind an interface so tests can watch an exit instead of dying.
+// Ending the program, behind an interface so that tests can watch an exit instead of dying.
 namespace platform {
 
 class Process {
  public:
   virtual ~Process() = default;
-  // Flushes the caller's line, restores terminals and ends the process with `code`.
+  // Ends the process with exit code `code` after the exit actions: the caller's line is
+  // flushed and terminals are restored first.
   [[noreturn]] virtual void exit(int code) = 0;
 };
 
-// The real one: runs the registered exit actions once, then std::exit.
+// The real one: runs the exit actions, then std::exit.
 class SystemProcess final : public Process {
  public:
   [[noreturn]] void exit(int code) override;
 };
 
-// Actions run on every way out of the program (exit, and the exit of a fatal signal):
-// flushing the line, restoring tty modes, writing the start-up log to stderr.
-// Fixed table, no allocation; later registrations run first.
+// Exit actions: what every way out of the program must do, such as flushing the caller's
+// line, restoring terminal modes and writing the start-up transcript to stderr. They run
+// once, on the first of SystemProcess::exit, std::exit or a return from main (the local
+// screen and the console host register `runExitActions` with std::atexit), and the shown
+// console's fatal-signal handler. A fixed table of 16, no allocation: a 17th is dropped.
+// The last registered runs first.
 using ExitAction = void (*)();
 void onExit(ExitAction action);
 void runExitActions();
 
 // Under a file-size limit the kernel would kill the door mid-write; ignoring
-// SIGXFSZ turns that into a failed write, which the door reports as 101.
+// SIGXFSZ turns that into a failed write, which the door reports as DOS error 101.
 void ignoreFileSizeSignal();
+
 }  // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // A length-prefixed byte string of at most N characters, held in fixed storage.
-// Every assignment or append cuts silently at N, as DOS-era code expects.
+// Every assignment or append cuts silently at N: too long a value loses its tail, never fails.
 #include <algorithm>
 #include <array>
 #include <cstddef>

@@ -18,7 +18,7 @@ inline constexpr std::size_t kCodeLength = 3;
 //   "|24".."|31"  background 0..7 with blink (TG)
 //   "|B0".."|B7"  background 0..7, blink off (IQ)
 //   "`" + 2 hex   the whole attribute, background digit first (TG); a background digit of
-//                 8..F sets blink, as bit 7 of a PC attribute byte does
+//                 8..F sets blink (bit 7 of the attribute)
 std::optional<std::uint8_t> applyColourCode(std::string_view bbsType, std::string_view code,
                                             std::uint8_t attribute);
 

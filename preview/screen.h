@@ -33,7 +33,7 @@ class Screen {
   Screen() : rows_(1) {}
 
   // Puts the byte at the cursor in the current attribute. Past column 80 the cursor
-  // goes on at the start of the next row at once, as in PC text mode.
+  // goes on at the start of the next row at once.
   void write(std::uint8_t character);
   void carriageReturn() { column_ = 0; }
   void lineFeed();  // the next row, same column

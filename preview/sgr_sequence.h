@@ -13,7 +13,7 @@ struct Sequence {
 };
 
 // The control sequence (ESC "[" parameters final) at the start of `bytes`, applied to
-// `attribute` as an ANSI-BBS terminal does: bold is the bright half of the foreground,
+// `attribute`: bold is the bright half of the foreground,
 // 0 gives light grey on black. SGR parameters it knows: 0, 1, 5, 22, 25, 30..37, 39,
 // 40..47, 49, 90..97; others change nothing. A sequence with another final byte is
 // consumed and does nothing here. None when no complete sequence starts there.

@@ -1,6 +1,6 @@
 // DOOR32.SYS calls as Linux BBSes hand them over: the caller's socket by number with
 // standard input and output on /dev/null, no socket (handle -1) over standard input and
-// output, and WWIV's comm type 0 with the socket beside /dev/null or a pty.
+// output, and comm type 0 with the socket beside /dev/null or a pty.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ struct Door32Sys {
   std::string bbsName = "Synchronet 3.20";
   std::string realName = "Jane Real";
   std::string alias = "Jinx";
-  std::string timeLeft = "45";  // minutes, seconds for WWIV
+  std::string timeLeft = "45";  // minutes; seconds when line 4 starts with "WWIV"
   std::string emulation = "1";
 };
 
@@ -92,8 +92,8 @@ void expectOneRecord(const DoorRun& run, const std::string& line, const std::str
   EXPECT_EQ(records[0].name, name + std::string(25 - name.size(), ' '));
 }
 
-// Synchronet's socket mode: the socket as descriptor 10, /dev/null on stdio, and an old
-// DOOR.SYS in the node directory. ALIAS puts the handle on the wall.
+// The socket as descriptor 10, /dev/null on stdio, and an older DOOR.SYS in the node
+// directory: the newer drop file is the call's. ALIAS puts the handle on the wall.
 TEST(Door32E2eTest, SocketByNumberBesideAStaleDoorSysSavesUnderTheHandle) {
   DoorRun run;
   writeFiles(run, Door32Sys{}, "ALIAS");
@@ -110,7 +110,7 @@ TEST(Door32E2eTest, SocketByNumberBesideAStaleDoorSysSavesUnderTheHandle) {
   EXPECT_EQ(run.stderrText(), "");
 }
 
-// Synchronet sends no signal on hang-up: the end of the socket is the only sign.
+// A hang-up may come with no signal at all: the end of the socket is then the only sign.
 TEST(Door32E2eTest, TheEndOfTheSocketByNumberEndsTheSession) {
   DoorRun run;
   writeFiles(run, Door32Sys{}, "");
@@ -126,7 +126,7 @@ TEST(Door32E2eTest, TheEndOfTheSocketByNumberEndsTheSession) {
   EXPECT_EQ(run.readFile("WALLTAG.DAT"), "");
 }
 
-// ENiGMA's DOOR32.SYS says handle -1: the line is standard input and output. The argument
+// Handle -1 in DOOR32.SYS: the line is standard input and output. The argument
 // names the file itself, in lower case; REAL keeps the real name.
 TEST(Door32E2eTest, HandleMinusOneUsesStandardInputAndOutput) {
   DoorRun run;
@@ -139,9 +139,9 @@ TEST(Door32E2eTest, HandleMinusOneUsesStandardInputAndOutput) {
   expectOneRecord(run, "over stdio", "Jane Real");
 }
 
-// WWIV writes comm type 0 for every call, seconds on line 9, and the caller's socket on
-// line 2. In its default mode stdio is not the caller's; in STDIO mode a pty on stdin is,
-// and the socket is only inherited.
+// Comm type 0 with an open socket on line 2 is a remote call, and a BBS name that starts
+// with "WWIV" makes line 9 seconds. With stdin on /dev/null the socket is the line; a
+// terminal on stdin is the line instead, and the socket is only inherited.
 TEST(Door32E2eTest, WwivCommTypeZeroWithASocketIsATelnetCall) {
   struct Case {
     const char* name;
@@ -161,7 +161,7 @@ TEST(Door32E2eTest, WwivCommTypeZeroWithASocketIsATelnetCall) {
     options.socketDescriptor = kHandedDescriptor;
     ASSERT_TRUE(run.start({run.path("node1")}, options));
     ASSERT_TRUE(run.caller().waitForText(kQuestion, kDoorTimeout)) << run.describe();
-    // The time figure is drawn once read key waits.
+    // The time figure is drawn once `readKey` waits.
     std::string status;
     auto tenMinutesShown = [&] {
       status = run.console().rowText(25);

@@ -53,7 +53,7 @@ void endCall(DoorRun& run, How how) {
   }
 }
 
-// Each wait ends through the session close with lost carrier, and stores nothing.
+// Each wait ends through `sessionClose` with lost carrier, and stores nothing.
 TEST(HangupE2eTest, EveryWaitEndsOnEndOfFileSighupAndSigterm) {
   ignoreBrokenPipes();
   struct Case {
@@ -144,7 +144,7 @@ TEST(HangupE2eTest, FloodAfterThePauseKeyEndsTheRun) {
   EXPECT_EQ(run.exitCode(), kExitPlanned) << "the caller declined\n" << run.describe();
 }
 
-// Exit 255 and 254 bypass the session close: the status line stays on the sysop's screen.
+// Exit 255 and 254 bypass `sessionClose`: the status line stays on the sysop's screen.
 TEST(HangupE2eTest, DirectEndLeavesTheStatusLine) {
   DoorRun run;
   const std::string drop = writeDoorFiles(run, remoteCaller(600));

@@ -40,7 +40,7 @@ struct Step {
 
 enum class Ending {
   kDeclined,  // 255 after the caller's own choice, nothing stored
-  kSaved,     // 0 through the session close, one record stored
+  kSaved,     // 0 through `sessionClose`, one record stored
   kTimeUp,    // 0 through the time-limit handler, nothing stored
   kEither,    // a random caller: any orderly end
 };
@@ -242,7 +242,7 @@ TEST_F(HostileE2eTest, MegabyteBurstIsTakenWithoutStallingAndTheRunGoesOn) {
       ASSERT_TRUE(open) << run.describe();
       ASSERT_TRUE(play(run, c.finish));
     }
-    // A burst that ends in a byte which is no key (a NUL) leaves read key waiting for
+    // A burst that ends in a byte which is no key (a NUL) leaves `readKey` waiting for
     // one: then only the time limit ends the run, so wait for longer than it.
     ASSERT_TRUE(run.waitExit(std::chrono::seconds(kBurstSecondsLeft + 10)));
     expectOrderlyEnd(run, c.ending, c.lineA);

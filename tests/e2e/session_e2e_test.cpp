@@ -300,7 +300,7 @@ TEST(SessionE2eTest, UnreadableDropFileEnds254BeforeTheSession) {
   call.expectFilesUntouched();
 }
 
-// A hang-up, wherever the caller is, ends the run through the session close.
+// A hang-up, wherever the caller is, ends the run through `sessionClose`.
 TEST(SessionE2eTest, HangUpEndsTheRunPromptlyAndStoresNothing) {
   struct Case {
     const char* name;
