@@ -1,5 +1,5 @@
 // Every way a call can end early, run for real: end of file, SIGHUP and SIGTERM at each
-// wait, a last key sent with the hang-up, a flood after the pause, and the direct ends
+// wait, a last key sent with the hang-up, and the direct ends
 // that leave the status line standing.
 
 #include <gtest/gtest.h>
@@ -21,23 +21,7 @@ using namespace hostile;
 
 const StoredRecord kOldRecord = {"an older message", "", "", "Old Timer                ", "01/02/03", "04:05p"};
 
-enum class Where { kFirstQuestion, kLineEditor, kPause };
 enum class How { kEndOfFile, kSighup, kSigterm };
-
-// Brings a remote caller's run to the wait; false when the door never got there.
-::testing::AssertionResult reach(DoorRun& run, Where where) {
-  auto shown = run.caller().waitForText(kQuestion, kDoorTimeout);
-  if (!shown || where == Where::kFirstQuestion) return shown;
-  if (where == Where::kPause) {
-    run.send("n");
-    return run.caller().waitForText(kPause, kDoorTimeout);
-  }
-  run.send("y");
-  shown = run.caller().waitForText(kInstruction, kDoorTimeout);
-  if (!shown) return shown;
-  run.send("half a li");
-  return run.caller().waitForText("half a li", kDoorTimeout);
-}
 
 void endCall(DoorRun& run, How how) {
   switch (how) {
@@ -125,23 +109,6 @@ TEST(HangupE2eTest, SaveAnswerSentWithTheHangUpIsStored) {
     ASSERT_EQ(records.size(), 1u) << run.describe();
     EXPECT_EQ(records[0].lineA, "last words");
   });
-}
-
-// A caller who goes on streaming after the pause key must not keep the door.
-TEST(HangupE2eTest, FloodAfterThePauseKeyEndsTheRun) {
-  ignoreBrokenPipes();
-  DoorRun run;
-  const std::string drop = writeDoorFiles(run, remoteCaller(600));
-  ASSERT_TRUE(run.start({drop}));
-  ASSERT_TRUE(reach(run, Where::kPause)) << run.describe();
-  const std::string chunk(64 * 1024, 'f');
-  run.send(" ");
-  const auto deadline = std::chrono::steady_clock::now() + kDoorTimeout;
-  bool ended = false;
-  while (!ended && std::chrono::steady_clock::now() < deadline) ended = !run.sendWhileOpen(chunk) || !run.running();
-  EXPECT_TRUE(ended) << "still draining the flood";
-  ASSERT_TRUE(run.waitExit());
-  EXPECT_EQ(run.exitCode(), kExitPlanned) << "the caller declined\n" << run.describe();
 }
 
 // Exit 255 and 254 bypass `sessionClose`: the status line stays on the sysop's screen.

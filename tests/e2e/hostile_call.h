@@ -95,4 +95,23 @@ void runInParallel(const std::vector<Case>& cases, const std::function<void(cons
   for (std::thread& thread : threads) thread.join();
 }
 
+
+// Where a remote caller's run can be brought to wait.
+enum class Where { kFirstQuestion, kLineEditor, kPause };
+
+// Brings a remote caller's run to the wait; false when the door never got there.
+inline ::testing::AssertionResult reach(DoorRun& run, Where where) {
+  auto shown = run.caller().waitForText(kQuestion, kDoorTimeout);
+  if (!shown || where == Where::kFirstQuestion) return shown;
+  if (where == Where::kPause) {
+    run.send("n");
+    return run.caller().waitForText(kPause, kDoorTimeout);
+  }
+  run.send("y");
+  shown = run.caller().waitForText(kInstruction, kDoorTimeout);
+  if (!shown) return shown;
+  run.send("half a li");
+  return run.caller().waitForText("half a li", kDoorTimeout);
+}
+
 }  // namespace e2e::hostile

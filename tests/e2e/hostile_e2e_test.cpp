@@ -1,5 +1,6 @@
 // Hostile callers, run for real on a socket pair (and a pty): floods of random bytes at every
-// prompt, megabyte bursts, and lines that close in the middle of an escape sequence. Each run
+// prompt and after the pause key, megabyte bursts, lines that close in the middle of an
+// escape sequence, and another local user holding the node lock at "save? yes". Each run
 // must end by itself, by a signal never, through the kit's handlers or the caller's own
 // choices, and leave only printable text in the message file.
 
@@ -17,6 +18,7 @@
 #include "tests/e2e/door_run.h"
 #include "tests/e2e/door_texts.h"
 #include "tests/e2e/hostile_call.h"
+#include "tests/e2e/lock_holder.h"
 #include "tests/e2e/record_codec.h"
 
 namespace e2e::hostile {
@@ -290,4 +292,96 @@ TEST_F(HostileE2eTest, LineClosedHalfWayThroughASequenceEndsThroughLostCarrier) 
 }
 
 }  // namespace
+// A caller who goes on streaming after the pause key must not keep the door.
+TEST_F(HostileE2eTest, FloodAfterThePauseKeyEndsTheRun) {
+  DoorRun run;
+  const std::string drop = writeDoorFiles(run, remoteCaller(600));
+  ASSERT_TRUE(run.start({drop}));
+  ASSERT_TRUE(reach(run, Where::kPause)) << run.describe();
+  const std::string chunk(64 * 1024, 'f');
+  run.send(" ");
+  const auto deadline = std::chrono::steady_clock::now() + kDoorTimeout;
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < deadline) ended = !run.sendWhileOpen(chunk) || !run.running();
+  EXPECT_TRUE(ended) << "still draining the flood";
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), kExitPlanned) << "the caller declined\n" << run.describe();
+}
+
+// The caller leaves while the door waits: the line closing, or the BBS's SIGHUP.
+TEST_F(HostileE2eTest, LockHolderCannotKeepACallerWhoLeaves) {
+  for (const bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "SIGHUP" : "line closed");
+    LockedSave save;
+    DoorRun& run = save.run;
+    ASSERT_TRUE(save.saveOneLine()) << run.describe();
+    if (signal) {
+      ::kill(run.pid(), SIGHUP);
+    } else {
+      run.hangUp();
+    }
+    EXPECT_LT(save.timeToExit(), std::chrono::milliseconds(2000)) << "well within the lock's 5 s";
+    EXPECT_EQ(run.exitCode(), kExitClosed) << run.describe();
+    EXPECT_TRUE(run.console().contains(kLostCarrier)) << run.describe();
+    EXPECT_EQ(run.console().rowText(25), "") << "the close blanks the status line";
+    save.expectNothingStored();
+  }
+}
+
+// A local session has no line to lose: the BBS's SIGTERM alone must end the wait.
+TEST_F(HostileE2eTest, LockHolderCannotKeepALocalSessionPastSigterm) {
+  DoorRun run;
+  const std::string drop = writeDoorFiles(run, DoorSys{}, kStored);
+  LockHolder holder(run.path("WALLTAG.LCK"));
+  ASSERT_TRUE(holder.held());
+  ASSERT_TRUE(run.start({drop}));
+  ASSERT_TRUE(run.console().waitForText(kQuestion, kDoorTimeout)) << run.describe();
+  run.sendConsoleKeys("y");
+  ASSERT_TRUE(run.console().waitForText(kInstruction, kDoorTimeout)) << run.describe();
+  run.sendConsoleKeys("left behind\r\r");
+  ASSERT_TRUE(run.console().waitForText(kSaveQuestion, kDoorTimeout)) << run.describe();
+  run.sendConsoleKeys("\r");
+  // The local screen is not repainted during the wait, so the door's open lock file
+  // is the sign that it waits.
+  const auto began = std::chrono::steady_clock::now();
+  while (!holdsOpen(run.pid(), "WALLTAG.LCK")) {
+    ASSERT_LT(std::chrono::steady_clock::now() - began, kDoorTimeout) << run.describe();
+    run.pump(std::chrono::milliseconds(10));
+  }
+  ::kill(run.pid(), SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run.waitExit()) << run.describe();
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(2000)) << "well within the lock's 5 s";
+  EXPECT_EQ(run.exitCode(), kExitClosed) << run.describe();
+  EXPECT_EQ(run.readFile("WALLTAG.DAT"), kStored);
+}
+
+TEST_F(HostileE2eTest, LockHeldPastTheDeadlineEnds251SayingWhy) {
+  LockedSave save;
+  ASSERT_TRUE(save.saveOneLine()) << save.run.describe();
+  const auto waited = save.timeToExit();
+  EXPECT_GE(waited, std::chrono::milliseconds(4500));
+  EXPECT_LT(waited, std::chrono::milliseconds(8000));
+  EXPECT_EQ(save.run.exitCode(), kExitLockTimeout) << save.run.describe();
+  EXPECT_TRUE(save.run.console().contains(kLockTimeout)) << save.run.describe();
+  save.expectNothingStored();
+}
+
+// The lock comes free within the deadline: the message is stored as usual.
+TEST_F(HostileE2eTest, LockFreedWithinTheDeadlineSaves) {
+  LockedSave save;
+  DoorRun& run = save.run;
+  ASSERT_TRUE(save.saveOneLine()) << run.describe();
+  save.holder.reset();
+  ASSERT_TRUE(run.caller().waitForText(kPause, kDoorTimeout)) << run.describe();
+  run.send(" ");
+  ASSERT_TRUE(run.waitExit());
+  EXPECT_EQ(run.exitCode(), kExitClosed) << run.describe();
+  const auto data = run.readFile("WALLTAG.DAT");
+  ASSERT_TRUE(data);
+  const auto records = parseRecords(*data);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].lineA, "left behind");
+}
+
 }  // namespace e2e::hostile
