@@ -96,7 +96,7 @@ bool keyStep(Kit& kit) {
     takeKey(kit, s.hooks.remoteKeyFilter, key);
     return true;
   }
-  if (s.idleRelease != 0) timeSliceRelease(kit);
+  if (s.idleRelease != 0) waitForInputOrNextEvent(kit);
   return false;
 }
 

@@ -236,7 +236,7 @@ void sessionClose(Kit& kit) {
   std::abort();  // an exit that returned would leave the door running blind
 }
 
-void timeSliceRelease(Kit& kit) {
+void waitForInputOrNextEvent(Kit& kit) {
   kit.fossil.drain();
   kit.console.present();
   if (kit.fossil.hangupSignalled()) return;  // the pass's carrier step ends the session now

@@ -15,9 +15,10 @@ void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::
                  std::uint8_t emulation, std::uint8_t statusRow);
 void sessionOpenFromRecord(Kit& kit, std::uint8_t statusRow);
 [[noreturn]] void sessionClose(Kit& kit);
-// Waits for caller or local input until the clock's next whole second at the latest;
-// not at all once the caller is gone.
-void timeSliceRelease(Kit& kit);
+// Waits for caller or local input until the next event at the latest: the clock's next
+// whole second while the local screen shows, else the second that brings the next
+// warning or timeout. Does not wait at all once the caller is gone.
+void waitForInputOrNextEvent(Kit& kit);
 // The console's delay, sending queued output first, that ends at once when the caller
 // is gone (end of the line, SIGHUP, SIGTERM). A key arriving does not shorten it.
 void watchfulDelay(Kit& kit, int milliseconds);

@@ -510,10 +510,10 @@ class TimeSliceTest : public ::testing::Test {
       if (fd >= 0) ::close(fd);
     setLocalScreenHook(nullptr);
   }
-  // Real milliseconds that timeSliceRelease took.
+  // Real milliseconds that waitForInputOrNextEvent took.
   long long timedRelease() {
     const auto start = std::chrono::steady_clock::now();
-    timeSliceRelease(kit);
+    waitForInputOrNextEvent(kit);
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start)
         .count();
@@ -531,7 +531,7 @@ class TimeSliceTest : public ::testing::Test {
 };
 
 TEST_F(TimeSliceTest, WithoutDescriptorsSleepsToTheNextWholeSecond) {
-  timeSliceRelease(kit);
+  waitForInputOrNextEvent(kit);
   EXPECT_EQ(clock.sleptMs, 100);
   EXPECT_EQ(clock.nowMs, 5'001'000);
   EXPECT_EQ(fossil.drains, 1);
@@ -542,7 +542,7 @@ TEST_F(TimeSliceTest, ALocalSessionIgnoresTheLine) {
   sessionOpen(kit, 1, 0, 0, "a", "a", 100, kAnsi, 25);
   fossil.descriptor = pipeFds[0];
   makeReadable();
-  timeSliceRelease(kit);
+  waitForInputOrNextEvent(kit);
   EXPECT_EQ(clock.sleptMs, 100);
 }
 
@@ -610,7 +610,7 @@ TEST_F(TimeSliceTest, UnwatchedWaitLastsUntilTheNextWatchdogEvent) {
     session.lowTimeWarned = c.timeLeft <= 60 ? 1 : 0;
     session.timeAccounting = c.accounting;
     clock.sleptMs = 0;
-    timeSliceRelease(kit);
+    waitForInputOrNextEvent(kit);
     EXPECT_EQ(clock.sleptMs, c.slept);
   }
 }
