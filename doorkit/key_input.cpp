@@ -149,7 +149,7 @@ void carrierStep(Kit& kit, bool callerKeyTaken) {
 }  // namespace
 
 std::uint8_t readKey(Kit& kit) {
-  if (sessionCheck(kit) == kErrNoSession) return 0;
+  if (!requireOpenSession(kit)) return 0;
   Session& s = kit.session;
   s.lastKey = 0;
   s.inactivityBell = 0;  // the bells ring at most once per read key
@@ -200,7 +200,7 @@ bool callerGone(Kit& kit) {
 }
 
 bool remoteKeyWaiting(Kit& kit) {
-  if (sessionCheck(kit) == kErrNoSession || !kit.remote()) return false;
+  if (!requireOpenSession(kit) || !kit.remote()) return false;
   const std::uint16_t status = kit.fossil.status(kit.portIndex());
   return (status & platform::Fossil::kStatusReceiveReady) != 0 || !remoteRingEmpty(kit.session);
 }

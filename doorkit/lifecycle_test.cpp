@@ -200,7 +200,8 @@ TEST_F(LifecycleTest, FailedInitializeGivesErrorCode2AndStillWaits) {
   ASSERT_FALSE(watcher.painted.empty());
   EXPECT_EQ(watcher.painted.back(), padded(" Initializing Fossil Communications Driver... "));
   // The next caller-facing operation clears it.
-  EXPECT_EQ(sessionCheck(kit), kErrNone);
+  EXPECT_TRUE(requireOpenSession(kit));
+  EXPECT_EQ(session.errorCode, kErrNone);
 }
 
 TEST_F(LifecycleTest, RemoteOpenWithoutStatusRowShowsNoMessage) {

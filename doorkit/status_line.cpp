@@ -158,15 +158,15 @@ void redrawStatusLine(Kit& kit) {
   console.gotoXY(cursorColumn, cursorRow);
 }
 
-std::uint8_t sessionCheck(Kit& kit) {
+bool requireOpenSession(Kit& kit) {
   Session& s = kit.session;
   if (s.sessionOpen == 0) {
     s.errorCode = kErrNoSession;
-    return s.errorCode;
+    return false;
   }
   if (s.statusRow != s.drawnStatusRow) redrawStatusLine(kit);
   s.errorCode = kErrNone;
-  return s.errorCode;
+  return true;
 }
 
 }  // namespace doorkit

@@ -267,26 +267,26 @@ TEST_F(StatusLineTest, DirectTextWrite) {
   EXPECT_EQ(console.attribute(), attribute);
 }
 
-TEST_F(StatusLineTest, SessionCheck) {
+TEST_F(StatusLineTest, RequireOpenSession) {
   session.sessionOpen = 0;
-  EXPECT_EQ(sessionCheck(kit), kErrNoSession);
+  EXPECT_FALSE(requireOpenSession(kit));
   EXPECT_EQ(session.errorCode, kErrNoSession);
   EXPECT_EQ(row(25), std::string(80, ' '));
 
   session.sessionOpen = 1;
   session.errorCode = kErrNoDriver;
-  EXPECT_EQ(sessionCheck(kit), kErrNone);
+  EXPECT_TRUE(requireOpenSession(kit));
   EXPECT_EQ(session.errorCode, kErrNone);
   EXPECT_EQ(cells(2, 25, 8), "John Doe");
 
   // Drawn already: no redraw over what is there now.
   console.pokeCell(2, 25, '#', 0x07);
-  EXPECT_EQ(sessionCheck(kit), kErrNone);
+  EXPECT_TRUE(requireOpenSession(kit));
   EXPECT_EQ(console.charAt(2, 25), '#');
 
   // A new row moves the line and blanks the old one.
   session.statusRow = 1;
-  EXPECT_EQ(sessionCheck(kit), kErrNone);
+  EXPECT_TRUE(requireOpenSession(kit));
   EXPECT_EQ(row(25), std::string(80, ' '));
   EXPECT_EQ(cells(2, 1, 8), "John Doe");
   EXPECT_EQ(console.window().y1, 3);

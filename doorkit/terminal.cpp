@@ -22,8 +22,6 @@ constexpr std::uint8_t kBlinkBit = 128;
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
-bool open(Kit& kit) { return sessionCheck(kit) != kErrNoSession; }
-
 // Anything that is neither ANSI nor Avatar is driven as plain text.
 bool plain(const Kit& kit) {
   return kit.session.emulation != kAnsi && kit.session.emulation != kAvatar;
@@ -31,7 +29,7 @@ bool plain(const Kit& kit) {
 
 bool sendsToCaller(const Kit& kit) { return kit.session.remoteOutput != 0 && kit.remote(); }
 
-// The character loop of write text, after the session check.
+// The character loop of write text, after requireOpenSession().
 void putText(Kit& kit, std::string_view text) {
   const Session& s = kit.session;
   for (const char ch : text) {
@@ -60,14 +58,14 @@ void putToCallerOnly(Kit& kit, std::string_view text) {
 }  // namespace
 
 void writeText(Kit& kit, std::string_view text) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   putText(kit, text);
 }
 
 void writeLines(Kit& kit, std::string_view text, std::int16_t count) {
   // The line ends are held back too while no session is open: nothing at all
   // reaches either side before the session opens.
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   putText(kit, text);
   putLineEnds(kit, count);
 }
@@ -88,7 +86,7 @@ void eraseCharacters(Kit& kit, std::int16_t count) {
 }
 
 void clearScreen(Kit& kit) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   kit.console.clearScreen();
   if (kit.session.emulation == kAnsi) {
     putToCallerOnly(kit, ansi::kClearScreen);
@@ -98,7 +96,7 @@ void clearScreen(Kit& kit) {
 }
 
 void positionCursor(Kit& kit, std::uint8_t column, std::uint8_t row) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   if (plain(kit)) {
     kit.session.errorCode = kErrNeedsAnsi;
     return;
@@ -121,7 +119,7 @@ void positionCursor(Kit& kit, std::uint8_t column, std::uint8_t row) {
 }
 
 void setAttribute(Kit& kit, std::uint8_t attribute) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   Session& s = kit.session;
   if (plain(kit)) {
     if (s.plainColourLock == 0) kit.console.setAttribute(attribute);
@@ -170,7 +168,7 @@ void setBackground(Kit& kit, std::uint8_t colour) {
 }
 
 void moveCursor(Kit& kit, std::uint8_t count, char direction) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   if (plain(kit)) {
     kit.session.errorCode = kErrNeedsAnsi;
     return;
