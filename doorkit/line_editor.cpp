@@ -68,7 +68,7 @@ bool apply(Kit& kit, Line& line, char key, int maxLength) {
 
 bool charInSet(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
-Line lineEditor(Kit& kit, std::int16_t maxLength, bool upperCase) {
+Line editLine(Kit& kit, std::int16_t maxLength, bool upperCase) {
   Session& s = kit.session;
   // The line holds 80 characters; a larger maximum would echo what it cannot keep.
   const int limit = std::min<int>(maxLength, static_cast<int>(Line::kCapacity));

@@ -7,7 +7,7 @@
 
 namespace doorkit {
 
-platform::ShortString<80> lineEditor(Kit& kit, std::int16_t maxLength, bool upperCase);
+platform::ShortString<80> editLine(Kit& kit, std::int16_t maxLength, bool upperCase);
 bool charInSet(char c, std::string_view set);
 
 }  // namespace doorkit

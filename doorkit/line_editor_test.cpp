@@ -83,7 +83,7 @@ TEST_F(LineEditorTest, EditsTheLine) {
     session.maskCharacter = c.mask;
     if (c.allowed != nullptr) session.allowedCharacters = std::string_view(c.allowed);
     keyboard.type(c.keys);
-    EXPECT_EQ(lineEditor(kit, c.maxLength, c.upperCase).str(), c.line);
+    EXPECT_EQ(editLine(kit, c.maxLength, c.upperCase).str(), c.line);
     EXPECT_EQ(fossil.sent, c.echo);
     EXPECT_TRUE(session.preTypedText.empty());
     EXPECT_TRUE(keyboard.steps.empty());  // CR was the last key and was taken
@@ -97,7 +97,7 @@ TEST_F(LineEditorTest, ExtendedKeyArrivesAsItsScanCode) {
   keyboard.steps.push_back({0, ScriptedKeyboard::kExtended + kUp});
   keyboard.steps.push_back({0, ScriptedKeyboard::kExtended + kHome});
   keyboard.type("\r");
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "aHG");
+  EXPECT_EQ(editLine(kit, 50, false).str(), "aHG");
   EXPECT_EQ(fossil.sent, "aHG");
 }
 
@@ -109,7 +109,7 @@ TEST_F(LineEditorTest, ReturnsWhenTheCallerGoesOffline) {
   session.hooks.carrierLost = dropOnline;
   fossil.carrier = false;
   keyboard.type("ab");
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "a");
+  EXPECT_EQ(editLine(kit, 50, false).str(), "a");
   EXPECT_EQ(fossil.sent, "a");
 
   keyboard.steps.clear();
@@ -118,7 +118,7 @@ TEST_F(LineEditorTest, ReturnsWhenTheCallerGoesOffline) {
   session.preTypedText = std::string_view("kept");
   keyboard.idle(3, 0);
   keyboard.type("\x01");  // ends read key's wait, is not accepted
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "kept");
+  EXPECT_EQ(editLine(kit, 50, false).str(), "kept");
   EXPECT_EQ(fossil.sent, "");
 }
 
@@ -128,9 +128,9 @@ TEST(LineEditorClosedTest, ClosedSessionReturnsPreTypedTextAndWritesNothing) {
   kitStartup(kit);
   console.pushKey('x');
   session.preTypedText = std::string_view("ready");
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "ready");
+  EXPECT_EQ(editLine(kit, 50, false).str(), "ready");
   EXPECT_TRUE(session.preTypedText.empty());
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "");
+  EXPECT_EQ(editLine(kit, 50, false).str(), "");
   EXPECT_TRUE(fossil.sent.empty());
   EXPECT_TRUE(console.keyPressed());  // read key returned at once without taking it
 }

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::ShortString<80> line;
   try {
-    line = doorkit::lineEditor(kit, maxLength, upperCase);
+    line = doorkit::editLine(kit, maxLength, upperCase);
   } catch (const platform::testing::ExitCalled& exit) {
     // Only the kit's own handlers end the session from inside the editor.
     FUZZ_CHECK(!returningHooks);
