@@ -12,7 +12,7 @@
 #include "app/local_sink.h"
 #include "app/maintenance.h"
 #include "app/misconfiguration.h"
-#include "app/run_flow.h"
+#include "app/run_session.h"
 #include "app/run_log.h"
 #include "app/startup.h"
 #include "doorkit/kit.h"

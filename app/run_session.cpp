@@ -1,4 +1,4 @@
-#include "app/run_flow.h"
+#include "app/run_session.h"
 
 #include "app/dialogue.h"
 #include "app/door_constants.h"
