@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "doorkit/idle_wait.h"
 #include "doorkit/key_input.h"
-#include "doorkit/lifecycle.h"
+#include "doorkit/session_clock.h"
 #include "doorkit/terminal.h"
 #include "platform/console.h"
 #include "platform/fossil.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/door_rig.h"
-#include "doorkit/lifecycle.h"
 #include "platform/testing/fake_process.h"
 
 namespace walltag {

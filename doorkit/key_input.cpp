@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "doorkit/lifecycle.h"
+#include "doorkit/hook_call.h"
+#include "doorkit/idle_wait.h"
+#include "doorkit/session_clock.h"
 #include "doorkit/status_line.h"
 #include "doorkit/string_routines.h"
 #include "doorkit/terminal.h"
@@ -37,14 +39,6 @@ void drawFigure(Kit& kit, std::uint8_t column, std::string_view text, StatusColo
   directTextWrite(kit, column, s.statusRow, text, s.statusColours[colour]);
 }
 
-void call(Kit& kit, EventHook hook) {
-  if (hook != nullptr) hook(kit);
-}
-
-std::uint8_t filtered(Kit& kit, KeyFilter filter, std::uint8_t key) {
-  return filter != nullptr ? filter(kit, key) : key;
-}
-
 bool localRingEmpty(const Session& s) { return s.localHead == s.localTail; }
 bool remoteRingEmpty(const Session& s) { return s.remoteHead == s.remoteTail; }
 
@@ -65,7 +59,7 @@ void chargeClock(Kit& kit) {
 }
 
 void takeKey(Kit& kit, KeyFilter filter, std::uint8_t key) {
-  kit.session.lastKey = filtered(kit, filter, key);
+  kit.session.lastKey = filterKey(kit, filter, key);
   kit.session.inactivityCount = 0;  // whatever the filter made of the key
 }
 
@@ -104,7 +98,7 @@ void inactivityStep(Kit& kit) {
   Session& s = kit.session;
   if (s.inactivityLimit == 0) return;
   if (s.inactivityCount >= static_cast<std::int32_t>(s.inactivityLimit)) {
-    call(kit, s.hooks.inactivityTimeout);
+    callHook(kit, s.hooks.inactivityTimeout);
     return;
   }
   // 16-bit unsigned on purpose: a limit below 60 wraps high and has no warning minute.
@@ -130,10 +124,10 @@ void timeLeftStep(Kit& kit) {
     platform::Str255 gone("-");
     gone += minutesText(-static_cast<std::int64_t>(s.timeLeft));
     drawFigure(kit, kTimeLeftColumn, padRight(gone, kTimeLeftWidth), kColTimeGone);
-    call(kit, s.hooks.timeLimitExceeded);
+    callHook(kit, s.hooks.timeLimitExceeded);
     return;
   }
-  if (s.timeLeft <= kLowTimeSeconds && s.lowTimeWarned == 0) call(kit, s.hooks.lowTimeWarning);
+  if (s.timeLeft <= kLowTimeSeconds && s.lowTimeWarned == 0) callHook(kit, s.hooks.lowTimeWarning);
   if (s.timeLeft > kLowTimeSeconds) s.lowTimeWarned = 0;
   drawFigure(kit, kTimeLeftColumn, padRight(minutesText(s.timeLeft), kTimeLeftWidth), kColTimeLeft);
 }
@@ -143,7 +137,7 @@ void timeLeftStep(Kit& kit) {
 // looks. A local session has no carrier, but SIGHUP and SIGTERM end it the same way.
 void carrierStep(Kit& kit, bool callerKeyTaken) {
   if (callerKeyTaken && kit.session.lastKey != 0) return;
-  if (callerGone(kit)) call(kit, kit.session.hooks.carrierLost);
+  if (callerGone(kit)) callHook(kit, kit.session.hooks.carrierLost);
 }
 
 }  // namespace

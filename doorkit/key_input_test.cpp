@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/session_clock.h"
 #include "doorkit/testing/session_rig.h"
 
 namespace doorkit {

@@ -40,10 +40,6 @@ std::uint8_t endingAt(int endColumn, std::size_t length) {
   return static_cast<std::uint8_t>(endColumn + 1 - static_cast<int>(length));
 }
 
-void blankRow(Kit& kit, std::uint8_t row) {
-  directTextWrite(kit, 1, row, repeatText(" ", kColumns), kBlankAttribute);
-}
-
 void drawSecondLine(Kit& kit, std::uint8_t row) {
   const Session& s = kit.session;
   platform::ShortString<kColumns> text(" ");
@@ -134,6 +130,20 @@ void directTextWrite(Kit& kit, std::uint8_t column, std::uint8_t row, std::strin
       x = 1;
       ++y;
     }
+  }
+}
+
+void blankRow(Kit& kit, std::uint8_t row) {
+  directTextWrite(kit, 1, row, repeatText(" ", kColumns), kBlankAttribute);
+}
+
+void setStatusColours(Session& s, bool colour) {
+  if (colour) {
+    s.statusColours = kColourStatusColours;
+    s.monochrome = 0;
+  } else {
+    s.statusColours.fill(kMonochromeStatusColour);
+    s.monochrome = 1;
   }
 }
 

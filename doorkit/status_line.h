@@ -11,6 +11,10 @@ namespace doorkit {
 void directTextWrite(Kit& kit, std::uint8_t column, std::uint8_t row, std::string_view text,
                      std::uint8_t attribute);
 void redrawStatusLine(Kit& kit);
+// Blanks the whole row in light grey on black, as the screen stands with no status line.
+void blankRow(Kit& kit, std::uint8_t row);
+// The status colours for a colour or a monochrome screen, and the monochrome flag.
+void setStatusColours(Session& s, bool colour);
 // Run first by every caller-facing operation: false, with the error code set to
 // kErrNoSession, while no session is open; else redraws a moved status line, clears the
 // error code and returns true.

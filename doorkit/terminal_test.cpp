@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
+#include "doorkit/session_open_close.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_process.h"

@@ -6,7 +6,7 @@
 
 #include "doorkit/door_sys.h"
 #include "doorkit/kit.h"
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
 #include "doorkit/string_routines.h"
 #include "doorkit/testing/kit_rig.h"
 #include "fuzz/dos_lines.h"

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "doorkit/kit.h"
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
 #include "doorkit/line_editor.h"
+#include "doorkit/session_open_close.h"
 #include "doorkit/testing/kit_rig.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/console.h"

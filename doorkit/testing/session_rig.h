@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
+#include "doorkit/session_open_close.h"
 #include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
