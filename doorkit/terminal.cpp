@@ -29,18 +29,23 @@ bool plain(const Kit& kit) {
 
 bool sendsToCaller(const Kit& kit) { return kit.session.remoteOutput != 0 && kit.remote(); }
 
-// The character loop of write text, after requireOpenSession().
-void putText(Kit& kit, std::string_view text) {
+// Where text goes: to both sides as the echo setting says, or to the caller only.
+enum class Mirror : bool { kCallerOnly = false, kAsSet = true };
+
+// The character loop of writeText(), after requireOpenSession().
+void putText(Kit& kit, std::string_view text, Mirror mirror = Mirror::kAsSet) {
   const Session& s = kit.session;
+  const bool local = mirror == Mirror::kAsSet && s.localEcho != 0;
   for (const char ch : text) {
-    if (s.localEcho != 0 && (ch != kBell || s.localBell != 0)) kit.console.write(ch);
+    if (local && (ch != kBell || s.localBell != 0)) kit.console.write(ch);
     if (sendsToCaller(kit)) kit.fossil.transmit(kit.portIndex(), static_cast<std::uint8_t>(ch));
   }
 }
 
-void putLineEnds(Kit& kit, std::int16_t count) {
+void putLineEnds(Kit& kit, std::int16_t count, Mirror mirror) {
+  const bool local = mirror == Mirror::kAsSet && kit.session.localEcho != 0;
   for (std::int16_t i = 0; i < count; ++i) {
-    if (kit.session.localEcho != 0) kit.console.write(kLineEnd);
+    if (local) kit.console.write(kLineEnd);
     if (sendsToCaller(kit)) {
       for (const char ch : kLineEnd) kit.fossil.transmit(kit.portIndex(), static_cast<std::uint8_t>(ch));
     }
@@ -48,11 +53,14 @@ void putLineEnds(Kit& kit, std::int16_t count) {
 }
 
 // Control sequences go this way, so they never show on the local screen.
-void putToCallerOnly(Kit& kit, std::string_view text) {
-  const std::uint8_t echo = kit.session.localEcho;
-  kit.session.localEcho = 0;
-  putText(kit, text);
-  kit.session.localEcho = echo;
+void putToCallerOnly(Kit& kit, std::string_view text) { putText(kit, text, Mirror::kCallerOnly); }
+
+void putLines(Kit& kit, std::string_view text, std::int16_t count, Mirror mirror) {
+  // The line ends are held back too while no session is open: nothing at all
+  // reaches either side before the session opens.
+  if (!requireOpenSession(kit)) return;
+  putText(kit, text, mirror);
+  putLineEnds(kit, count, mirror);
 }
 
 }  // namespace
@@ -63,18 +71,11 @@ void writeText(Kit& kit, std::string_view text) {
 }
 
 void writeLines(Kit& kit, std::string_view text, std::int16_t count) {
-  // The line ends are held back too while no session is open: nothing at all
-  // reaches either side before the session opens.
-  if (!requireOpenSession(kit)) return;
-  putText(kit, text);
-  putLineEnds(kit, count);
+  putLines(kit, text, count, Mirror::kAsSet);
 }
 
 void writeToCallerOnly(Kit& kit, std::string_view text, std::int16_t count) {
-  const std::uint8_t echo = kit.session.localEcho;
-  kit.session.localEcho = 0;
-  writeLines(kit, text, count);
-  kit.session.localEcho = echo;
+  putLines(kit, text, count, Mirror::kCallerOnly);
 }
 
 void eraseCharacters(Kit& kit, std::int16_t count) {
