@@ -6,7 +6,6 @@
 
 #include "doorkit/idle_wait.h"
 #include "doorkit/key_input.h"
-#include "doorkit/session_clock.h"
 #include "doorkit/terminal.h"
 #include "platform/console.h"
 #include "platform/fossil.h"
@@ -21,19 +20,6 @@ constexpr std::uint8_t kIndent = 32;    // columns
 constexpr std::uint8_t kStepBack = 11;  // the prompt's visible width
 constexpr int kFirstWaitMs = 250;
 constexpr int kSecondWaitMs = 300;
-
-// The prompt only asks key waiting, so on its own it would animate forever to a
-// caller who hung up or ran out of time. Once either is seen, read key runs:
-// its watchdog pass ends the session through the kit's handlers.
-bool sessionMustEnd(Door& door) {
-  doorkit::Kit& kit = door.kit;
-  const doorkit::Session& s = kit.session;
-  if (s.timeAccounting != 0) {
-    const std::int32_t elapsed = doorkit::clockSeconds(kit) - s.lastClockReading;
-    if (s.timeLeft - elapsed <= 0) return true;
-  }
-  return doorkit::callerGone(kit);
-}
 
 // A hang-up ends the waits at once, so the cycle runs out and the test above sees it.
 void waitUnlessKey(Door& door) {
@@ -68,6 +54,9 @@ void drainWaitingKeys(doorkit::Kit& kit) {
 void pausePrompt(Door& door) {
   doorkit::Kit& kit = door.kit;
   doorkit::moveCursor(kit, kIndent, 'r');
+  // Only keyWaiting() is asked, so on its own the prompt would animate forever to a
+  // caller who hung up or ran out of time. Once either is seen, readKey() runs: its
+  // watchdog pass ends the session through the kit's handlers.
   do {
     pipeWrite(door, kFirstColouring);
     doorkit::moveCursor(kit, kStepBack, 'l');
@@ -75,7 +64,7 @@ void pausePrompt(Door& door) {
     pipeWrite(door, kSecondColouring);
     waitUnlessKey(door);
     doorkit::moveCursor(kit, kStepBack, 'l');
-  } while (!doorkit::keyWaiting(kit) && !sessionMustEnd(door));
+  } while (!doorkit::keyWaiting(kit) && !doorkit::sessionMustEnd(kit));
   doorkit::readKey(kit);
   doorkit::writeLines(kit, "", 1);
   drainWaitingKeys(kit);

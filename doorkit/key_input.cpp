@@ -193,6 +193,15 @@ bool callerGone(Kit& kit) {
   return kit.remote() && (kit.fossil.status(kit.portIndex()) & platform::Fossil::kStatusCarrier) == 0;
 }
 
+bool sessionMustEnd(Kit& kit) {
+  const Session& s = kit.session;
+  if (s.timeAccounting != 0) {
+    const std::int32_t elapsed = clockSeconds(kit) - s.lastClockReading;
+    if (s.timeLeft - elapsed <= 0) return true;
+  }
+  return callerGone(kit);
+}
+
 bool remoteKeyWaiting(Kit& kit) {
   if (!requireOpenSession(kit) || !kit.remote()) return false;
   const std::uint16_t status = kit.fossil.status(kit.portIndex());

@@ -434,6 +434,42 @@ TEST_F(KeyInputTest, ClosedSessionTouchesNothing) {
   EXPECT_EQ(fossil.statusCalls, 0);
 }
 
+// What the next pass would end on, asked without making one: nothing is charged.
+TEST_F(KeyInputTest, SessionMustEndForTimeChargedToNowOrTheCallerGone) {
+  struct Case {
+    const char* name;
+    std::int32_t baud;
+    bool timeAccounting;
+    std::int32_t timeLeft;
+    std::int32_t secondsSinceCharge;
+    bool carrier;
+    bool signalled;
+    bool mustEnd;
+  };
+  const Case cases[] = {
+      {"time left", 2400, true, 10, 9, true, false, false},
+      {"time runs out by now", 2400, true, 10, 10, true, false, true},
+      {"already out", 2400, true, 0, 0, true, false, true},
+      {"accounting off", 2400, false, 10, 20, true, false, false},
+      {"carrier lost", 2400, true, 3600, 0, false, false, true},
+      {"local call has no carrier", 0, true, 3600, 0, false, false, false},
+      {"hang-up signal on a local call", 0, false, 3600, 0, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.baud);
+    session.timeAccounting = c.timeAccounting;
+    session.timeLeft = c.timeLeft;
+    clock.advanceSeconds(c.secondsSinceCharge);
+    fossil.carrier = c.carrier;
+    fossil.signalled = c.signalled;
+    EXPECT_EQ(sessionMustEnd(kit), c.mustEnd);
+    EXPECT_EQ(session.timeLeft, c.timeLeft);
+    fossil.carrier = true;
+    fossil.signalled = false;
+  }
+}
+
 TEST_F(KeyInputTest, KeyWaitingIgnoresTheInputFlags) {
   open();
   session.localInput = 0;
