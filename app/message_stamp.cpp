@@ -31,7 +31,7 @@ platform::ShortString<35> cleanName(std::string_view name) {
 
 platform::ShortString<35> stampedName(NameChoice choice, const doorkit::Session& session) {
   const bool handle = choice == NameChoice::kAlias && !session.dropFile.handle.empty();
-  return cleanName(handle ? session.dropFile.handle.view() : session.userName.view());
+  return cleanName(handle ? session.dropFile.handle.view() : session.caller.userName.view());
 }
 
 platform::ShortString<kNameWidth> stampName(std::string_view userName) {

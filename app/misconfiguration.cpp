@@ -108,8 +108,8 @@ void checkSessionSetup(Door& door) {
     return;
   }
 
-  if (s.portNumber != 0) {
-    warn(door, "DOOR.SYS names port COM" + std::to_string(s.portNumber) +
+  if (s.driver.portNumber != 0) {
+    warn(door, "DOOR.SYS names port COM" + std::to_string(s.driver.portNumber) +
                    " but baud rate 0 on line 2, so the call runs as a local one: have the BBS write "
                    "the connection's rate on line 2 (any figure above 0 for a telnet caller)");
   }

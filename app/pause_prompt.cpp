@@ -34,10 +34,10 @@ void waitUnlessKey(Door& door) {
 // typing speed and are all taken.
 void drainWaitingKeys(doorkit::Kit& kit) {
   const doorkit::Session& s = kit.session;
-  const auto stuffed = static_cast<std::uint8_t>(s.remoteTail - s.remoteHead);
+  const auto stuffed = static_cast<std::uint8_t>(s.rings.remoteTail - s.rings.remoteHead);
   std::size_t remoteLeft = (kit.remote() ? kit.fossil.receiveWaiting(kit.portIndex()) : 0) + stuffed;
   while (doorkit::keyWaiting(kit)) {
-    const bool local = kit.console.keyPressed() || s.localHead != s.localTail;
+    const bool local = kit.console.keyPressed() || s.rings.localHead != s.rings.localTail;
     if (!local) {
       if (remoteLeft == 0) break;
       --remoteLeft;

@@ -79,7 +79,7 @@ void onTimeLimit(doorkit::Kit& kit) {
 }
 // The session close's last step before the program ends.
 void onExit(doorkit::Kit& kit) {
-  activeLog->finish(kit.session, kit.session.exitCode);
+  activeLog->finish(kit.session, kit.session.options.exitCode);
   doorkit::callHook(kit, wrapped.exitHook);
 }
 
@@ -114,7 +114,7 @@ std::string RunLog::line(const doorkit::Session& session, int exitCode) {
   std::string text(head);
   char number[8];
   if (callerKnown_) {
-    std::snprintf(number, sizeof number, "%3d", session.nodeNumber);
+    std::snprintf(number, sizeof number, "%3d", session.caller.nodeNumber);
     text += number;
     text += kBlank;
     // Exactly as a saved message would carry it.

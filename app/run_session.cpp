@@ -58,7 +58,7 @@ void runSession(Door& door) {
 
   doorkit::sessionOpenFromRecord(kit, kStatusRow);
   doorkit::clearScreen(kit);
-  if (kit.session.emulation == doorkit::kPlain) refusePlainCaller(door);
+  if (kit.session.caller.emulation == doorkit::kPlain) refusePlainCaller(door);
 
   const Message message = runDialogue(door);
   const auto name = stampedName(door.config.nameChoice, kit.session);

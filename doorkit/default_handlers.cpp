@@ -28,11 +28,11 @@ void defaultLowTimeWarning(Kit& kit) {
   setAttribute(kit, kLightRed);
   writeLines(kit, kLowTime, 1);
   setAttribute(kit, noted);
-  kit.session.lowTimeWarned = 1;
+  kit.session.watchdog.lowTimeWarned = true;
 }
 
 void defaultCarrierLost(Kit& kit) {
-  kit.session.online = 0;  // so that the close makes no driver call
+  kit.session.driver.online = false;  // so that the close makes no driver call
   kit.console.textColor(kLightRed);
   kit.console.write(kLostCarrier);
   sessionClose(kit);
@@ -46,7 +46,7 @@ void defaultInactivityTimeout(Kit& kit) {
 
 void defaultTimeLimitExceeded(Kit& kit) {
   setAttribute(kit, kLightRed);
-  writeLines(kit, timeLeftText(kit.session.timeLeft), 1);
+  writeLines(kit, timeLeftText(kit.session.watchdog.timeLeft), 1);
   writeLines(kit, kTimeLimit, 1);
   sessionClose(kit);
 }

@@ -31,7 +31,7 @@ TEST_F(DefaultHandlersTest, EndingHandlersTellTheCallerAndClose) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     openRemote();
-    session.timeLeft = c.timeLeft;
+    session.watchdog.timeLeft = c.timeLeft;
     fossil.calls.clear();
     fossil.sent.clear();
     EXPECT_EQ(exitCodeOf(c.handler), 0);
@@ -51,7 +51,7 @@ TEST_F(DefaultHandlersTest, LowTimeWarningRingsWarnsAndRestoresTheColour) {
   const std::string warning = "\r\n* You have less then 1 minute left online!\r\n";
   EXPECT_EQ(fossil.sent.rfind("\a\a", 0), 0u);
   EXPECT_NE(fossil.sent.find(warning), std::string::npos);
-  EXPECT_EQ(session.lowTimeWarned, 1);
+  EXPECT_TRUE(session.watchdog.lowTimeWarned);
   EXPECT_EQ(console.attribute(), 0x1E);
   EXPECT_EQ(process.exitCode, -1);
 }

@@ -60,8 +60,8 @@ TEST_F(WatchedKitTest, WatchfulDelayEndsAtOnceOnlyWhenTheCallerIsGone) {
 std::vector<std::string> watchdogEvents;
 void recordEvent(Kit& kit, const char* name) {
   watchdogEvents.push_back(std::string(name) + " at " + std::to_string(kit.clock.milliseconds()) + " ms, left " +
-                           std::to_string(kit.session.timeLeft) + ", idle " +
-                           std::to_string(kit.session.inactivityCount));
+                           std::to_string(kit.session.watchdog.timeLeft) + ", idle " +
+                           std::to_string(kit.session.watchdog.inactivityCount));
 }
 struct WatchdogEnded {};
 
@@ -81,7 +81,7 @@ TEST_F(WatchedKitTest, UnwatchedWaitsKeepEveryWarningAndTimeoutExact) {
       fossil.sent.clear();
       session.hooks.lowTimeWarning = [](Kit& k) {
         recordEvent(k, "low time");
-        k.session.lowTimeWarned = 1;
+        k.session.watchdog.lowTimeWarned = true;
       };
       session.hooks.inactivityTimeout = [](Kit& k) {
         recordEvent(k, "inactivity");
@@ -235,11 +235,11 @@ TEST_F(IdleWaitTest, UnwatchedWaitLastsUntilTheNextWatchdogEvent) {
     console.setHost(c.watched ? &host : nullptr);
     clock.nowMs = 5'000'900;
     sessionOpen(kit, 1, 0, 0, "a", "a", c.timeLeft, kAnsi, 25);
-    session.inactivityLimit = c.limit;
-    session.inactivityCount = c.idle;
-    session.inactivityBell = c.bellRung;
-    session.lowTimeWarned = c.timeLeft <= 60 ? 1 : 0;
-    session.timeAccounting = c.accounting;
+    session.options.inactivityLimit = c.limit;
+    session.watchdog.inactivityCount = c.idle;
+    session.watchdog.inactivityBell = c.bellRung;
+    session.watchdog.lowTimeWarned = c.timeLeft <= 60;
+    session.options.timeAccounting = c.accounting;
     clock.sleptMs = 0;
     waitForInputOrNextEvent(kit);
     EXPECT_EQ(clock.sleptMs, c.slept);

@@ -33,27 +33,27 @@ ShortString<15> osDescription() {
 
 void setStartValues(Session& s) {
   s = Session{};
-  s.lastCallDate.assign("01/01/80");
-  s.homePhone.assign("000-000-0000");
-  s.dataPhone.assign("000-000-0000");
-  s.pageLength = 25;
-  s.plainColourLock = 1;
-  s.localBell = 1;
-  s.idleRelease = 1;
-  s.localInput = 1;
-  s.remoteInput = 1;
-  s.localEcho = 1;
-  s.remoteOutput = 1;
-  s.waitForKey = 1;
-  s.timeAccounting = 1;
-  s.inactivityLimit = 180;
-  s.nodeNumber = 1;
-  s.statusGap = 1;
-  s.statusRow = 25;
-  for (char c = kFirstPrintable; c <= kLastPrintable; ++c) s.allowedCharacters.push_back(c);
-  s.productName.assign("bmFossil Driver Unit");
-  s.productVersion.assign("1.02");
-  s.productAuthor.assign("Quennell");
+  s.caller.lastCallDate.assign("01/01/80");
+  s.caller.homePhone.assign("000-000-0000");
+  s.caller.dataPhone.assign("000-000-0000");
+  s.caller.pageLength = 25;
+  s.options.plainColourLock = true;
+  s.options.localBell = true;
+  s.options.idleRelease = true;
+  s.options.localInput = true;
+  s.options.remoteInput = true;
+  s.options.localEcho = true;
+  s.options.remoteOutput = true;
+  s.options.waitForKey = true;
+  s.options.timeAccounting = true;
+  s.options.inactivityLimit = 180;
+  s.caller.nodeNumber = 1;
+  s.statusLine.statusGap = 1;
+  s.statusLine.statusRow = 25;
+  for (char c = kFirstPrintable; c <= kLastPrintable; ++c) s.options.allowedCharacters.push_back(c);
+  s.statusLine.productName.assign("bmFossil Driver Unit");
+  s.statusLine.productVersion.assign("1.02");
+  s.statusLine.productAuthor.assign("Quennell");
 }
 
 void installDefaultHooks(HookTable& hooks) {
@@ -74,13 +74,13 @@ void kitStartup(Kit& kit) {
   Session& s = kit.session;
   setStartValues(s);
   // Linux: no DOS multitasker to give time back to, and no SHARE module.
-  s.multitasker = kNoMultitasker;
-  s.osDescription = osDescription();
-  s.shareFlag = 0;
+  s.environment.multitasker = kNoMultitasker;
+  s.environment.osDescription = osDescription();
+  s.environment.shareFlag = false;
   setStatusColours(s, platform::consoleHasColours());
   installDefaultHooks(s.hooks);
-  s.localHead = s.localTail = 0;
-  s.remoteHead = s.remoteTail = 0;
+  s.rings.localHead = s.rings.localTail = 0;
+  s.rings.remoteHead = s.rings.remoteTail = 0;
   // No credits: there is no shift state to read at start-up.
 }
 

@@ -75,17 +75,17 @@ TEST_F(LineEditorTest, EditsTheLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kitStartup(kit);  // back to the default set and flags
-    session.idleRelease = 0;
+    session.options.idleRelease = false;
     open();
     countHooks();
     keyboard.steps.clear();
-    session.preTypedText = c.preTyped;
-    session.maskCharacter = c.mask;
-    if (c.allowed != nullptr) session.allowedCharacters = std::string_view(c.allowed);
+    session.options.preTypedText = c.preTyped;
+    session.options.maskCharacter = c.mask;
+    if (c.allowed != nullptr) session.options.allowedCharacters = std::string_view(c.allowed);
     keyboard.type(c.keys);
     EXPECT_EQ(editLine(kit, c.maxLength, c.upperCase).str(), c.line);
     EXPECT_EQ(fossil.sent, c.echo);
-    EXPECT_TRUE(session.preTypedText.empty());
+    EXPECT_TRUE(session.options.preTypedText.empty());
     EXPECT_TRUE(keyboard.steps.empty());  // CR was the last key and was taken
   }
 }
@@ -101,7 +101,7 @@ TEST_F(LineEditorTest, ExtendedKeyArrivesAsItsScanCode) {
   EXPECT_EQ(fossil.sent, "aHG");
 }
 
-void dropOnline(Kit& kit) { kit.session.online = 0; }
+void dropOnline(Kit& kit) { kit.session.driver.online = false; }
 
 TEST_F(LineEditorTest, ReturnsWhenTheCallerGoesOffline) {
   // A replacement carrier handler that returns: the editor stops after the key
@@ -114,8 +114,8 @@ TEST_F(LineEditorTest, ReturnsWhenTheCallerGoesOffline) {
 
   keyboard.steps.clear();
   fossil.sent.clear();
-  session.online = 1;
-  session.preTypedText = std::string_view("kept");
+  session.driver.online = true;
+  session.options.preTypedText = std::string_view("kept");
   keyboard.idle(3, 0);
   keyboard.type("\x01");  // ends read key's wait, is not accepted
   EXPECT_EQ(editLine(kit, 50, false).str(), "kept");
@@ -127,9 +127,9 @@ TEST(LineEditorClosedTest, ClosedSessionReturnsPreTypedTextAndWritesNothing) {
   auto& [clock, console, fossil, process, session, kit] = rig;
   kitStartup(kit);
   console.pushKey('x');
-  session.preTypedText = std::string_view("ready");
+  session.options.preTypedText = std::string_view("ready");
   EXPECT_EQ(editLine(kit, 50, false).str(), "ready");
-  EXPECT_TRUE(session.preTypedText.empty());
+  EXPECT_TRUE(session.options.preTypedText.empty());
   EXPECT_EQ(editLine(kit, 50, false).str(), "");
   EXPECT_TRUE(fossil.sent.empty());
   EXPECT_TRUE(console.keyPressed());  // read key returned at once without taking it

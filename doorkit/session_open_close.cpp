@@ -34,24 +34,24 @@ LocalScreenHook localScreenHook = nullptr;
 
 void statusMessage(Kit& kit, std::string_view first, std::string_view second = {}) {
   const Session& s = kit.session;
-  if (s.statusRow == 0) return;
+  if (s.statusLine.statusRow == 0) return;
   platform::Str255 text(first);
   text.append(second);
-  directTextWrite(kit, 1, s.statusRow, padRight(text, kColumns), s.statusColours[kColRowFill]);
+  directTextWrite(kit, 1, s.statusLine.statusRow, padRight(text, kColumns), s.statusLine.statusColours[kColRowFill]);
 }
 
 void initializeDriver(Kit& kit) {
   Session& s = kit.session;
   redrawStatusLine(kit);
   statusMessage(kit, kInitializing);
-  s.localBell = 0;  // the caller hears the bell; the sysop is spared it
+  s.options.localBell = false;  // the caller hears the bell; the sysop is spared it
   if (kit.fossil.initialize(kit.portIndex()) == platform::Fossil::kInitOk) {
     platform::DriverInfo info;
     kit.fossil.driverInfo(kit.portIndex(), info);
-    s.driverIdentification.assign(info.identification != nullptr ? info.identification : "");
-    s.fossilLevel = info.fossilLevel;
-    s.driverRevision = info.revision;
-    statusMessage(kit, kDriver, s.driverIdentification);
+    s.driver.identification.assign(info.identification != nullptr ? info.identification : "");
+    s.driver.fossilLevel = info.fossilLevel;
+    s.driver.revision = info.revision;
+    statusMessage(kit, kDriver, s.driver.identification);
   } else {
     s.errorCode = kErrNoDriver;  // the session goes on, remote all the same
   }
@@ -81,12 +81,12 @@ void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::
   const ShortString<35> aliasCopy(alias);
 
   callHook(kit, s.hooks.openHook);
-  s.statusRow = statusRow;
-  s.portNumber = portNumber < 1 ? 1 : portNumber;
-  s.baudRate = baudRate;
-  s.connectRate = connectRate;
-  s.online = 1;
-  s.sessionOpen = 1;
+  s.statusLine.statusRow = statusRow;
+  s.driver.portNumber = portNumber < 1 ? 1 : portNumber;
+  s.driver.baudRate = baudRate;
+  s.driver.connectRate = connectRate;
+  s.driver.online = true;
+  s.open = true;
   platform::endStartupPhase();
 
   if (kit.remote())
@@ -94,33 +94,33 @@ void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::
   else
     showLocalScreen(kit);
 
-  s.userName = name;
-  s.alias = aliasCopy;
-  s.emulation = emulation;
-  s.timeLeft = timeLeft > kTimeLeftCap ? kTimeLeftCapped : timeLeft;
-  s.lastClockReading = clockSeconds(kit);
-  s.inactivityCount = 0;
+  s.caller.userName = name;
+  s.caller.alias = aliasCopy;
+  s.caller.emulation = emulation;
+  s.watchdog.timeLeft = timeLeft > kTimeLeftCap ? kTimeLeftCapped : timeLeft;
+  s.watchdog.lastClockReading = clockSeconds(kit);
+  s.watchdog.inactivityCount = 0;
   redrawStatusLine(kit);
 }
 
 void sessionOpenFromRecord(Kit& kit, std::uint8_t statusRow) {
   const Session& s = kit.session;
-  sessionOpen(kit, s.portNumber, s.baudRate, s.connectRate, s.userName, s.alias, s.timeLeft,
-              s.emulation, statusRow);
+  sessionOpen(kit, s.driver.portNumber, s.driver.baudRate, s.driver.connectRate, s.caller.userName, s.caller.alias, s.watchdog.timeLeft,
+              s.caller.emulation, statusRow);
 }
 
 void sessionClose(Kit& kit) {
   Session& s = kit.session;
-  if (kit.remote() && s.online != 0) {
+  if (kit.remote() && s.driver.online) {
     kit.fossil.flushOutput(kit.portIndex());
     watchfulDelay(kit, kBeforeDeinitMs);
     kit.fossil.deinitialize(kit.portIndex());
   }
-  if (s.statusRow != 0) blankRow(kit, s.statusRow);
-  if (s.secondStatusLine != 0 && s.statusRow == kBottomRow) blankRow(kit, kSecondLineRow);
+  if (s.statusLine.statusRow != 0) blankRow(kit, s.statusLine.statusRow);
+  if (s.statusLine.secondStatusLine && s.statusLine.statusRow == kBottomRow) blankRow(kit, kSecondLineRow);
   kit.console.textColor(kLightGrey);
   callHook(kit, s.hooks.exitHook);
-  kit.process.exit(s.exitCode);
+  kit.process.exit(s.options.exitCode);
   std::abort();  // an exit that returned would leave the door running blind
 }
 

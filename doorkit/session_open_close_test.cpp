@@ -24,13 +24,13 @@ TEST_F(SessionOpenCloseTest, LocalOpenMakesNoDriverCallAndDoesNotWait) {
   openLocal();
   EXPECT_TRUE(fossil.calls.empty());
   EXPECT_EQ(clock.sleptMs, 0);
-  EXPECT_EQ(session.portNumber, 1);
-  EXPECT_EQ(session.baudRate, 0);
+  EXPECT_EQ(session.driver.portNumber, 1);
+  EXPECT_EQ(session.driver.baudRate, 0);
   EXPECT_EQ(session.errorCode, kErrDropFile);
-  EXPECT_EQ(session.sessionOpen, 1);
-  EXPECT_EQ(session.online, 1);
-  EXPECT_EQ(session.localBell, 1);
-  EXPECT_EQ(session.drawnStatusRow, 25);
+  EXPECT_TRUE(session.open);
+  EXPECT_TRUE(session.driver.online);
+  EXPECT_TRUE(session.options.localBell);
+  EXPECT_EQ(session.statusLine.drawnStatusRow, 25);
   EXPECT_EQ(rowOf(console, 25).substr(1, 8), "John Doe");
   EXPECT_EQ(rowOf(console, 25).substr(48, 5), "Local");
   EXPECT_EQ(console.window().y2, 23);
@@ -42,15 +42,15 @@ TEST_F(SessionOpenCloseTest, RemoteOpenInitializesTheDriverAndShowsItsName) {
   EXPECT_EQ(fossil.calls, (std::vector<std::string>{"init 1", "info 1"}));
   EXPECT_EQ(clock.sleptMs, 1000);
   EXPECT_EQ(session.errorCode, kErrNone);
-  EXPECT_EQ(session.driverIdentification.str(), "Recording test driver");
-  EXPECT_EQ(session.fossilLevel, 5);
-  EXPECT_EQ(session.driverRevision, 1);
-  EXPECT_EQ(session.localBell, 0);
+  EXPECT_EQ(session.driver.identification.str(), "Recording test driver");
+  EXPECT_EQ(session.driver.fossilLevel, 5);
+  EXPECT_EQ(session.driver.revision, 1);
+  EXPECT_FALSE(session.options.localBell);
   EXPECT_EQ(localScreenShown, 0);
   // The driver's name stands on the status row while the door waits, in the row fill.
   ASSERT_FALSE(watcher.painted.empty());
   EXPECT_EQ(watcher.painted.back(), padded(" Driver: Recording test driver"));
-  EXPECT_EQ(watcher.attributes.back(), session.statusColours[kColRowFill]);
+  EXPECT_EQ(watcher.attributes.back(), session.statusLine.statusColours[kColRowFill]);
   // Then the status line covers it.
   EXPECT_EQ(rowOf(console, 25).substr(1, 14), "Sysop  John Do");
   EXPECT_EQ(rowOf(console, 25).substr(49, 4), "2400");
@@ -62,9 +62,9 @@ TEST_F(SessionOpenCloseTest, FailedInitializeGivesErrorCode2AndStillWaits) {
   EXPECT_EQ(fossil.calls, (std::vector<std::string>{"init 1"}));
   EXPECT_EQ(session.errorCode, kErrNoDriver);
   EXPECT_EQ(clock.sleptMs, 1000);
-  EXPECT_EQ(session.driverIdentification.str(), "");
-  EXPECT_EQ(session.sessionOpen, 1);
-  EXPECT_EQ(session.baudRate, 2400);
+  EXPECT_EQ(session.driver.identification.str(), "");
+  EXPECT_TRUE(session.open);
+  EXPECT_EQ(session.driver.baudRate, 2400);
   ASSERT_FALSE(watcher.painted.empty());
   EXPECT_EQ(watcher.painted.back(), padded(" Initializing Fossil Communications Driver... "));
   // The next caller-facing operation clears it.
@@ -90,52 +90,52 @@ TEST_F(SessionOpenCloseTest, OpenTakesTheCallersValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.timeLeft);
     sessionOpen(kit, -3, 0, 14400, std::string(40, 'n'), "Alias", c.timeLeft, kAvatar, 25);
-    EXPECT_EQ(session.timeLeft, c.stored);
-    EXPECT_EQ(session.portNumber, 1);
-    EXPECT_EQ(session.connectRate, 14400);
-    EXPECT_EQ(session.userName.str(), std::string(35, 'n'));
-    EXPECT_EQ(session.alias.str(), "Alias");
-    EXPECT_EQ(session.emulation, kAvatar);
+    EXPECT_EQ(session.watchdog.timeLeft, c.stored);
+    EXPECT_EQ(session.driver.portNumber, 1);
+    EXPECT_EQ(session.driver.connectRate, 14400);
+    EXPECT_EQ(session.caller.userName.str(), std::string(35, 'n'));
+    EXPECT_EQ(session.caller.alias.str(), "Alias");
+    EXPECT_EQ(session.caller.emulation, kAvatar);
   }
 }
 
 TEST_F(SessionOpenCloseTest, OpenFromTheRecordStartsTheClock) {
-  session.portNumber = 0;
-  session.baudRate = 0;
-  session.connectRate = 2400;
-  session.userName.assign("CORPORAL CLEGG");
-  session.alias.assign("CORPORAL CLEGG");
-  session.timeLeft = 1965406;
-  session.emulation = kAnsi;
-  session.inactivityCount = 99;
+  session.driver.portNumber = 0;
+  session.driver.baudRate = 0;
+  session.driver.connectRate = 2400;
+  session.caller.userName.assign("CORPORAL CLEGG");
+  session.caller.alias.assign("CORPORAL CLEGG");
+  session.watchdog.timeLeft = 1965406;
+  session.caller.emulation = kAnsi;
+  session.watchdog.inactivityCount = 99;
   clock.advanceSeconds(123);
   sessionOpenFromRecord(kit, 25);
-  EXPECT_EQ(session.userName.str(), "CORPORAL CLEGG");
-  EXPECT_EQ(session.alias.str(), "CORPORAL CLEGG");
-  EXPECT_EQ(session.timeLeft, 59999);
-  EXPECT_EQ(session.connectRate, 2400);
-  EXPECT_EQ(session.portNumber, 1);
-  EXPECT_EQ(session.lastClockReading, clock.seconds());
-  EXPECT_EQ(session.inactivityCount, 0);
+  EXPECT_EQ(session.caller.userName.str(), "CORPORAL CLEGG");
+  EXPECT_EQ(session.caller.alias.str(), "CORPORAL CLEGG");
+  EXPECT_EQ(session.watchdog.timeLeft, 59999);
+  EXPECT_EQ(session.driver.connectRate, 2400);
+  EXPECT_EQ(session.driver.portNumber, 1);
+  EXPECT_EQ(session.watchdog.lastClockReading, clock.seconds());
+  EXPECT_EQ(session.watchdog.inactivityCount, 0);
   EXPECT_TRUE(fossil.calls.empty());
 }
 
 TEST_F(SessionOpenCloseTest, OpenHookRunsFirst) {
   session.hooks.openHook = [](Kit& k) {
     // Nothing of the new session is in place yet.
-    EXPECT_EQ(k.session.sessionOpen, 0);
-    EXPECT_EQ(k.session.statusRow, 25);
-    k.session.exitCode = 42;
+    EXPECT_FALSE(k.session.open);
+    EXPECT_EQ(k.session.statusLine.statusRow, 25);
+    k.session.options.exitCode = 42;
   };
   sessionOpen(kit, 1, 0, 0, "a", "a", 10, kAnsi, 1);
-  EXPECT_EQ(session.exitCode, 42);
-  EXPECT_EQ(session.statusRow, 1);
+  EXPECT_EQ(session.options.exitCode, 42);
+  EXPECT_EQ(session.statusLine.statusRow, 1);
 }
 
 TEST_F(SessionOpenCloseTest, CloseOfAnOnlineRemoteSessionReleasesTheDriver) {
   openRemote();
   fossil.calls.clear();
-  session.exitCode = 3;
+  session.options.exitCode = 3;
   session.hooks.exitHook = [](Kit&) { ++exitHookCalls; };
   console.setAttribute(0x4E);
   const std::int64_t slept = clock.sleptMs;
@@ -158,7 +158,7 @@ TEST_F(SessionOpenCloseTest, CloseAfterLostCarrierMakesNoDriverCall) {
   EXPECT_TRUE(fossil.calls.empty());
   EXPECT_TRUE(fossil.sent.empty());
   EXPECT_EQ(clock.sleptMs, slept);
-  EXPECT_EQ(session.online, 0);
+  EXPECT_FALSE(session.driver.online);
   EXPECT_EQ(rowOf(console, 25), std::string(80, ' '));
   EXPECT_NE(console.transcript().find("\n* Lost Carrier!\n"), std::string_view::npos);
 }
@@ -181,9 +181,9 @@ TEST_F(SessionOpenCloseTest, CloseBlanksTheSecondStatusLineOnlyUnderRow25) {
     SCOPED_TRACE(static_cast<int>(c.statusRow));
     console.clearScreen();
     for (int y = 24; y <= 25; ++y) directTextWrite(kit, 1, static_cast<std::uint8_t>(y), "mark", 0x1F);
-    session.secondStatusLine = 1;
-    session.statusRow = c.statusRow;
-    session.drawnStatusRow = c.statusRow;  // no redraw over the marks
+    session.statusLine.secondStatusLine = true;
+    session.statusLine.statusRow = c.statusRow;
+    session.statusLine.drawnStatusRow = c.statusRow;  // no redraw over the marks
     EXPECT_EQ(exitCodeOf([](Kit& k) { sessionClose(k); }), 0);
     EXPECT_EQ(rowOf(console, 24) == std::string(80, ' '), c.row24Blank);
     EXPECT_EQ(rowOf(console, 25) == std::string(80, ' '), c.row25Blank);

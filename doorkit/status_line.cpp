@@ -31,7 +31,7 @@ constexpr std::string_view kLocal = "Local";
 constexpr std::string_view kNode = "Node";
 constexpr std::string_view kNoVersion = "0.00";
 
-// By Session::multitasker and Session::emulation; other values draw nothing.
+// By Environment::multitasker and Caller::emulation; other values draw nothing.
 constexpr std::array<std::string_view, 4> kMultitaskerTags = {"    ", "  DV", "OS/2", " Win"};
 constexpr std::array<std::string_view, 3> kEmulationTags = {"Mono", "Ansi", "Avt0"};
 
@@ -43,52 +43,52 @@ std::uint8_t endingAt(int endColumn, std::size_t length) {
 void drawSecondLine(Kit& kit, std::uint8_t row) {
   const Session& s = kit.session;
   platform::ShortString<kColumns> text(" ");
-  text.append(s.productName);
-  if (s.productVersion != std::string_view(kNoVersion)) {
+  text.append(s.statusLine.productName);
+  if (s.statusLine.productVersion != std::string_view(kNoVersion)) {
     text.append(" v");
-    text.append(s.productVersion);
+    text.append(s.statusLine.productVersion);
   }
-  if (!s.productAuthor.empty()) {
+  if (!s.statusLine.productAuthor.empty()) {
     text.append("  by ");
-    text.append(s.productAuthor);
+    text.append(s.statusLine.productAuthor);
   }
   text.append("  ");
-  text.append(s.statusNote);
-  directTextWrite(kit, 1, row, padRight(text, kColumns), s.statusColours[kColSecondLine]);
+  text.append(s.statusLine.statusNote);
+  directTextWrite(kit, 1, row, padRight(text, kColumns), s.statusLine.statusColours[kColSecondLine]);
 }
 
 void drawMainLine(Kit& kit, std::uint8_t row) {
   const Session& s = kit.session;
-  const auto& colour = s.statusColours;
+  const auto& colour = s.statusLine.statusColours;
   directTextWrite(kit, 1, row, repeatText(" ", kColumns), colour[kColRowFill]);
 
   std::size_t aliasLength = 0;
-  if (!platform::equalsIgnoringCase(s.alias, s.userName)) {
-    platform::Str255 alias(s.alias.view().substr(0, kNameShown));
+  if (!platform::equalsIgnoringCase(s.caller.alias, s.caller.userName)) {
+    platform::Str255 alias(s.caller.alias.view().substr(0, kNameShown));
     alias.append("  ");
     directTextWrite(kit, kNameColumn, row, alias, colour[kColAlias]);
     aliasLength = alias.size();
   }
   directTextWrite(kit, static_cast<std::uint8_t>(kNameColumn + aliasLength), row,
-                  s.userName.view().substr(0, kNameShown), colour[kColUserName]);
+                  s.caller.userName.view().substr(0, kNameShown), colour[kColUserName]);
 
   directTextWrite(kit, kLabelsColumn, row, kLabels, colour[kColLabels]);
 
-  if (s.showNode != 0) {
+  if (s.statusLine.showNode) {
     platform::Str255 node(kNode);
-    node.append(numberToText(s.nodeNumber));
+    node.append(numberToText(s.caller.nodeNumber));
     directTextWrite(kit, endingAt(kNodeEnd, node.size()), row, node, colour[kColNode]);
   }
-  if (s.multitasker < kMultitaskerTags.size())
-    directTextWrite(kit, kMultitaskerColumn, row, kMultitaskerTags[s.multitasker],
+  if (s.environment.multitasker < kMultitaskerTags.size())
+    directTextWrite(kit, kMultitaskerColumn, row, kMultitaskerTags[s.environment.multitasker],
                     colour[kColMultitasker]);
-  if (s.emulation < kEmulationTags.size())
-    directTextWrite(kit, kEmulationColumn, row, kEmulationTags[s.emulation], colour[kColEmulation]);
+  if (s.caller.emulation < kEmulationTags.size())
+    directTextWrite(kit, kEmulationColumn, row, kEmulationTags[s.caller.emulation], colour[kColEmulation]);
 
-  if (s.baudRate == 0) {
+  if (s.driver.baudRate == 0) {
     directTextWrite(kit, kLocalColumn, row, kLocal, colour[kColLineFigure]);
   } else {
-    const platform::Str255 baud = numberToText(s.baudRate);
+    const platform::Str255 baud = numberToText(s.driver.baudRate);
     directTextWrite(kit, endingAt(kBaudEnd, baud.size()), row, baud, colour[kColLineFigure]);
   }
 }
@@ -98,17 +98,17 @@ void drawMainLine(Kit& kit, std::uint8_t row) {
 void placeWindow(Kit& kit, int& cursorRow) {
   const Session& s = kit.session;
   platform::Console& console = kit.console;
-  const int row = s.statusRow;
+  const int row = s.statusLine.statusRow;
   if (row == 0) {
     console.setWindow(1, 1, kColumns, kRows);
   } else if (row <= kLastTopRow) {
     console.setWindow(1, row + 2, kColumns, kRows);
   } else if (row <= kRows) {
-    const int lastRow = row - s.statusGap - 1;
+    const int lastRow = row - s.statusLine.statusGap - 1;
     if (lastRow < cursorRow) {
-      for (int i = 0; i < s.statusGap; ++i) console.write('\n');
+      for (int i = 0; i < s.statusLine.statusGap; ++i) console.write('\n');
       console.write("\r\n");
-      cursorRow -= s.statusGap + 1;
+      cursorRow -= s.statusLine.statusGap + 1;
     }
     console.setWindow(1, 1, kColumns, lastRow);  // refused by the console below row 1
   }
@@ -139,11 +139,11 @@ void blankRow(Kit& kit, std::uint8_t row) {
 
 void setStatusColours(Session& s, bool colour) {
   if (colour) {
-    s.statusColours = kColourStatusColours;
-    s.monochrome = 0;
+    s.statusLine.statusColours = kColourStatusColours;
+    s.statusLine.monochrome = false;
   } else {
-    s.statusColours.fill(kMonochromeStatusColour);
-    s.monochrome = 1;
+    s.statusLine.statusColours.fill(kMonochromeStatusColour);
+    s.statusLine.monochrome = true;
   }
 }
 
@@ -156,25 +156,25 @@ void redrawStatusLine(Kit& kit) {
   placeWindow(kit, cursorRow);
   console.gotoXY(cursorColumn, cursorRow);
 
-  if (s.drawnStatusRow != s.statusRow) {
-    if (s.drawnStatusRow != 0) blankRow(kit, s.drawnStatusRow);
-    s.drawnStatusRow = s.statusRow;
+  if (s.statusLine.drawnStatusRow != s.statusLine.statusRow) {
+    if (s.statusLine.drawnStatusRow != 0) blankRow(kit, s.statusLine.drawnStatusRow);
+    s.statusLine.drawnStatusRow = s.statusLine.statusRow;
   }
-  if (s.statusRow != 0) {
-    if (s.statusRow == kRows && s.secondStatusLine != 0)
-      drawSecondLine(kit, static_cast<std::uint8_t>(s.statusRow - 1));
-    drawMainLine(kit, s.statusRow);
+  if (s.statusLine.statusRow != 0) {
+    if (s.statusLine.statusRow == kRows && s.statusLine.secondStatusLine)
+      drawSecondLine(kit, static_cast<std::uint8_t>(s.statusLine.statusRow - 1));
+    drawMainLine(kit, s.statusLine.statusRow);
   }
   console.gotoXY(cursorColumn, cursorRow);
 }
 
 bool requireOpenSession(Kit& kit) {
   Session& s = kit.session;
-  if (s.sessionOpen == 0) {
+  if (!s.open) {
     s.errorCode = kErrNoSession;
     return false;
   }
-  if (s.statusRow != s.drawnStatusRow) redrawStatusLine(kit);
+  if (s.statusLine.statusRow != s.statusLine.drawnStatusRow) redrawStatusLine(kit);
   s.errorCode = kErrNone;
   return true;
 }

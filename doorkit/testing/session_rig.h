@@ -77,7 +77,7 @@ inline HookCounts hookCounts;
 
 inline void countLowTime(Kit& kit) {
   ++hookCounts.lowTime;
-  kit.session.lowTimeWarned = 1;  // as the default does
+  kit.session.watchdog.lowTimeWarned = true;  // as the default does
 }
 inline void countCarrierLost(Kit&) { ++hookCounts.carrierLost; }
 inline void countInactivity(Kit&) { ++hookCounts.inactivity; }
@@ -91,7 +91,7 @@ class SessionRig : public ::testing::Test, protected KitRig {
     console.setHost(&keyboard);
     kitStartup(kit);
     // The real release waits on descriptors in real time; the fake clock would not move.
-    session.idleRelease = 0;
+    session.options.idleRelease = false;
     hookCounts = {};
   }
 
