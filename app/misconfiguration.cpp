@@ -99,7 +99,7 @@ void checkSessionSetup(Door& door) {
   const char* lineSetting = std::getenv("DOORKIT_LINE");
 
   if (kit.remote()) {
-    // Opened now rather than at the session open, whose failure the door would never see:
+    // Opened now rather than in sessionOpen(), whose failure the door would never see:
     // the session would run on a dead line and end as a lost carrier, with exit 0.
     if (kit.fossil.initialize(kit.portIndex()) != platform::Fossil::kInitOk) {
       const int error = door.line != nullptr ? door.line->openError() : 0;

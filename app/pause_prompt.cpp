@@ -45,7 +45,7 @@ void drainWaitingKeys(doorkit::Kit& kit) {
     doorkit::readKey(kit);
   }
   // A caller who sent the key and hung up is let go through lost carrier, as in any
-  // read key: its pass finds the carrier gone once the keys are taken.
+  // readKey(): its pass finds the carrier gone once the keys are taken.
   if (doorkit::callerGone(kit)) doorkit::readKey(kit);
 }
 

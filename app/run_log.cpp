@@ -77,7 +77,7 @@ void onTimeLimit(doorkit::Kit& kit) {
   activeLog->kitEnded(KitEnd::kTimeLimit);
   doorkit::callHook(kit, wrapped.timeLimitExceeded);
 }
-// The session close's last step before the program ends.
+// sessionClose()'s last step before the program ends.
 void onExit(doorkit::Kit& kit) {
   activeLog->finish(kit.session, kit.session.options.exitCode);
   doorkit::callHook(kit, wrapped.exitHook);

@@ -31,7 +31,7 @@ void refusePlainCaller(Door& door) {
 }
 
 // The caller left while the door waited for the lock: the kit's lost-carrier handler,
-// as read key would call it, ends through the session close. Not a watchdog pass: its
+// as readKey() would call it, ends through sessionClose(). Not a watchdog pass: its
 // key step would wait up to a second for input that will never come.
 [[noreturn]] void endAfterHangUp(Door& door) {
   doorkit::Kit& kit = door.kit;

@@ -1,6 +1,6 @@
 #pragma once
-// The session half of the run: DOOR.SYS, session open, the dialogue, the save,
-// the pause and the session close. It does not return.
+// The session half of the run: DOOR.SYS, sessionOpen(), the dialogue, the save,
+// the pause and sessionClose(). It does not return.
 #include "app/door.h"
 
 namespace walltag {

@@ -12,7 +12,7 @@ namespace doorkit {
 namespace {
 
 constexpr std::string_view kFileName = "DOOR.SYS";
-constexpr int kLinesRead = 36;  // the original 31, and the handle on line 36
+constexpr int kLinesRead = 36;  // lines 1 to 31 of the format, and the handle on line 36
 
 // Blanks inside a figure ("38 400") are dropped before it is converted.
 std::int32_t number(const platform::Str255& line) { return textToNumber(removeBlanks(line)); }
@@ -64,7 +64,7 @@ void readDoorSysFile(Session& session, const std::string& path) {
       case 15: loaded.caller.securityLevel = number(line); break;
       case 16: loaded.caller.timesOn = number(line); break;
       case 17: loaded.caller.lastCallDate = line.view(); break;
-      case 18: loaded.watchdog.timeLeft = number(line); break;  // capped by session open, not here
+      case 18: loaded.watchdog.timeLeft = number(line); break;  // capped by sessionOpen(), not here
       case 20: loaded.caller.emulation = platform::equalsIgnoringCase(line, "GR") ? kAnsi : kPlain; break;
       case 21: loaded.caller.pageLength = lowByte(number(line)); break;
       case 26: loaded.caller.userRecordNumber = number(line); break;

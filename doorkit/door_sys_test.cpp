@@ -29,7 +29,7 @@ std::string join(const std::vector<std::string>& lines, const std::string& end) 
   return out;
 }
 
-// The record as the kit start-up leaves it, as far as the reader touches it.
+// The record as kitStartup() leaves it, as far as the reader touches it.
 Session startValues() {
   Session s;
   s.caller.lastCallDate.assign("01/01/80");

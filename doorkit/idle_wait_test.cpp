@@ -22,7 +22,7 @@ using testing::RowWatcher;
 using testing::padded;
 using testing::rowOf;
 
-// The waits outside read key: the full time unless the caller is gone, whatever keys come.
+// The waits outside readKey(): the full time unless the caller is gone, whatever keys come.
 TEST_F(WatchedKitTest, WatchfulDelayEndsAtOnceOnlyWhenTheCallerIsGone) {
   struct Case {
     const char* name;

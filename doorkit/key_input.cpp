@@ -146,7 +146,7 @@ std::uint8_t readKey(Kit& kit) {
   if (!requireOpenSession(kit)) return 0;
   Session& s = kit.session;
   s.watchdog.lastKey = 0;
-  s.watchdog.inactivityBell = false;  // the bells ring at most once per read key
+  s.watchdog.inactivityBell = false;  // the bells ring at most once per readKey()
   do {
     watchdogPass(kit);
   } while (s.watchdog.lastKey == 0 && s.options.waitForKey);

@@ -1,5 +1,5 @@
 #pragma once
-// The line editor: one edited line of bounded length from either side.
+// editLine(): one edited line of bounded length from either side.
 #include <cstdint>
 #include <string_view>
 

@@ -11,7 +11,7 @@ namespace {
 
 using testing::ScriptedKeyboard;
 
-// What erase characters sends for n characters: n BS, n blanks, n BS.
+// What eraseCharacters() sends for n characters: n BS, n blanks, n BS.
 std::string erased(std::size_t n) { return std::string(n, '\b') + std::string(n, ' ') + std::string(n, '\b'); }
 std::string repeated(std::string_view text, int n) {
   std::string out;
@@ -117,7 +117,7 @@ TEST_F(LineEditorTest, ReturnsWhenTheCallerGoesOffline) {
   session.driver.online = true;
   session.options.preTypedText = std::string_view("kept");
   keyboard.idle(3, 0);
-  keyboard.type("\x01");  // ends read key's wait, is not accepted
+  keyboard.type("\x01");  // ends readKey()'s wait, is not accepted
   EXPECT_EQ(editLine(kit, 50, false).str(), "kept");
   EXPECT_EQ(fossil.sent, "");
 }
@@ -132,7 +132,7 @@ TEST(LineEditorClosedTest, ClosedSessionReturnsPreTypedTextAndWritesNothing) {
   EXPECT_TRUE(session.options.preTypedText.empty());
   EXPECT_EQ(editLine(kit, 50, false).str(), "");
   EXPECT_TRUE(fossil.sent.empty());
-  EXPECT_TRUE(console.keyPressed());  // read key returned at once without taking it
+  EXPECT_TRUE(console.keyPressed());  // readKey() returned at once without taking it
 }
 
 TEST(CharInSetTest, FindsAnywhereInTheText) {

@@ -102,9 +102,9 @@ struct KitOptions {
   Str255 allowedCharacters;
 };
 
-// The watchdog's clock and figures. Only the watchdog pass (key_input) and sessionOpen()
-// change them, and the low-time handler marks its warning given; the time left starts
-// from the drop file.
+// The watchdog's clock and figures. Only watchdogPass() and sessionOpen() change them,
+// and the low-time handler marks its warning given; the time left starts from the drop
+// file.
 struct WatchdogState {
   std::int32_t timeLeft = 0;          // seconds, signed
   std::int32_t lastClockReading = 0;  // seconds

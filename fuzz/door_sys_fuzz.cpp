@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kLinesRead = 36;  // the original 31 and the handle
+constexpr std::size_t kLinesRead = 36;  // lines 1 to 31 of the format and the handle
 
 std::string cut(const std::string& text, std::size_t length) { return text.substr(0, length); }
 

@@ -1,4 +1,4 @@
-// The line editor over the kit and fake devices, fed keys, clock steps and a
+// editLine() over the kit and fake devices, fed keys, clock steps and a
 // carrier drop in any order: the line it returns stays within its bounds and
 // what the caller was shown matches it.
 //
