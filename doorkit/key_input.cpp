@@ -35,8 +35,8 @@ platform::Str255 minutesText(std::int64_t seconds) {
 
 void drawFigure(Kit& kit, std::uint8_t column, std::string_view text, StatusColour colour) {
   const Session& s = kit.session;
-  if (s.statusLine.statusRow == 0) return;
-  directTextWrite(kit, column, s.statusLine.statusRow, text, s.statusLine.statusColours[colour]);
+  if (s.statusLine.row == 0) return;
+  directTextWrite(kit, column, s.statusLine.row, text, s.statusLine.colours[colour]);
 }
 
 bool localRingEmpty(const Session& s) { return s.rings.localHead == s.rings.localTail; }

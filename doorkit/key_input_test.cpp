@@ -23,7 +23,7 @@ class KeyInputTest : public testing::SessionRig {
   void pushRing(std::array<std::uint8_t, 256>& ring, std::uint8_t& tail, std::string_view keys) {
     for (const char c : keys) ring[tail++] = static_cast<std::uint8_t>(c);
   }
-  std::uint8_t colour(StatusColour which) const { return session.statusLine.statusColours[which]; }
+  std::uint8_t colour(StatusColour which) const { return session.statusLine.colours[which]; }
   void fillFigures(char c) {
     for (int x = 65; x <= 80; ++x) console.pokeCell(x, kRow, static_cast<std::uint8_t>(c), 0x07);
   }

@@ -48,8 +48,8 @@ void setStartValues(Session& s) {
   s.options.timeAccounting = true;
   s.options.inactivityLimit = 180;
   s.caller.nodeNumber = 1;
-  s.statusLine.statusGap = 1;
-  s.statusLine.statusRow = 25;
+  s.statusLine.gap = 1;
+  s.statusLine.row = 25;
   for (char c = kFirstPrintable; c <= kLastPrintable; ++c) s.options.allowedCharacters.push_back(c);
   s.statusLine.productName.assign("bmFossil Driver Unit");
   s.statusLine.productVersion.assign("1.02");

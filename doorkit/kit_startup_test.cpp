@@ -46,9 +46,9 @@ TEST_F(KitStartupTest, StartValues) {
   EXPECT_TRUE(s.options.timeAccounting);
   EXPECT_EQ(s.options.inactivityLimit, 180);
   EXPECT_EQ(s.caller.nodeNumber, 1);
-  EXPECT_EQ(s.statusLine.drawnStatusRow, 0);
-  EXPECT_EQ(s.statusLine.statusGap, 1);
-  EXPECT_EQ(s.statusLine.statusRow, 25);
+  EXPECT_EQ(s.statusLine.drawnRow, 0);
+  EXPECT_EQ(s.statusLine.gap, 1);
+  EXPECT_EQ(s.statusLine.row, 25);
   EXPECT_EQ(s.options.exitCode, 0);
   EXPECT_EQ(s.errorCode, kErrNone);
   EXPECT_FALSE(s.open);
@@ -64,10 +64,10 @@ TEST_F(KitStartupTest, StartValues) {
   EXPECT_FALSE(s.environment.shareFlag);
   EXPECT_TRUE(isOsDescription(s.environment.osDescription.str())) << s.environment.osDescription.str();
   if (platform::consoleHasColours()) {
-    EXPECT_EQ(s.statusLine.statusColours, kColourStatusColours);
+    EXPECT_EQ(s.statusLine.colours, kColourStatusColours);
     EXPECT_FALSE(s.statusLine.monochrome);
   } else {
-    for (const std::uint8_t c : s.statusLine.statusColours) EXPECT_EQ(c, kMonochromeStatusColour);
+    for (const std::uint8_t c : s.statusLine.colours) EXPECT_EQ(c, kMonochromeStatusColour);
     EXPECT_TRUE(s.statusLine.monochrome);
   }
 

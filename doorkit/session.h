@@ -42,7 +42,7 @@ enum ErrorCode : std::uint8_t {
 enum Emulation : std::uint8_t { kPlain = 0, kAnsi = 1, kAvatar = 2 };
 enum Multitasker : std::uint8_t { kNoMultitasker = 0, kDesqview = 1, kOs2 = 2, kWindows = 3 };
 
-// Indexes into StatusLineState::statusColours.
+// Indexes into StatusLineState::colours.
 enum StatusColour : std::uint8_t {
   kColRowFill, kColLabels, kColTimeLeft, kColTimeGone, kColIdle, kColIdleWarning, kColNode,
   kColUserName, kColAlias, kColLineFigure, kColMultitasker, kColEmulation, kColSecondLine,
@@ -119,17 +119,17 @@ struct WatchdogState {
 // The sysop's status line. The program chooses the row, the lines shown and the texts;
 // status_line alone draws it and remembers what it drew.
 struct StatusLineState {
-  bool secondStatusLine = false;
-  std::array<std::uint8_t, kStatusColourCount> statusColours{};
+  bool secondLine = false;
+  std::array<std::uint8_t, kStatusColourCount> colours{};
   bool monochrome = false;
   bool showNode = false;
-  std::uint8_t drawnStatusRow = 0;  // 0 = none
-  std::uint8_t statusGap = 0;
-  std::uint8_t statusRow = 0;  // 0 = no status line
+  std::uint8_t drawnRow = 0;  // where the line was last drawn; 0 = nowhere
+  std::uint8_t gap = 0;       // rows kept blank between the text window and the line
+  std::uint8_t row = 0;       // 0 = no status line
   ShortString<25> productName;
   ShortString<8> productVersion;
   ShortString<20> productAuthor;
-  ShortString<21> statusNote;
+  ShortString<21> note;
 };
 
 // The caller's line and its driver. The drop-file readers set the port and rates,

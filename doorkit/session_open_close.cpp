@@ -34,10 +34,10 @@ LocalScreenHook localScreenHook = nullptr;
 
 void statusMessage(Kit& kit, std::string_view first, std::string_view second = {}) {
   const Session& s = kit.session;
-  if (s.statusLine.statusRow == 0) return;
+  if (s.statusLine.row == 0) return;
   platform::Str255 text(first);
   text.append(second);
-  directTextWrite(kit, 1, s.statusLine.statusRow, padRight(text, kColumns), s.statusLine.statusColours[kColRowFill]);
+  directTextWrite(kit, 1, s.statusLine.row, padRight(text, kColumns), s.statusLine.colours[kColRowFill]);
 }
 
 void initializeDriver(Kit& kit) {
@@ -81,7 +81,7 @@ void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::
   const ShortString<35> aliasCopy(alias);
 
   callHook(kit, s.hooks.openHook);
-  s.statusLine.statusRow = statusRow;
+  s.statusLine.row = statusRow;
   s.driver.portNumber = portNumber < 1 ? 1 : portNumber;
   s.driver.baudRate = baudRate;
   s.driver.connectRate = connectRate;
@@ -116,8 +116,8 @@ void sessionClose(Kit& kit) {
     watchfulDelay(kit, kBeforeDeinitMs);
     kit.fossil.deinitialize(kit.portIndex());
   }
-  if (s.statusLine.statusRow != 0) blankRow(kit, s.statusLine.statusRow);
-  if (s.statusLine.secondStatusLine && s.statusLine.statusRow == kBottomRow) blankRow(kit, kSecondLineRow);
+  if (s.statusLine.row != 0) blankRow(kit, s.statusLine.row);
+  if (s.statusLine.secondLine && s.statusLine.row == kBottomRow) blankRow(kit, kSecondLineRow);
   kit.console.textColor(kLightGrey);
   callHook(kit, s.hooks.exitHook);
   kit.process.exit(s.options.exitCode);

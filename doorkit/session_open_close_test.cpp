@@ -30,7 +30,7 @@ TEST_F(SessionOpenCloseTest, LocalOpenMakesNoDriverCallAndDoesNotWait) {
   EXPECT_TRUE(session.open);
   EXPECT_TRUE(session.driver.online);
   EXPECT_TRUE(session.options.localBell);
-  EXPECT_EQ(session.statusLine.drawnStatusRow, 25);
+  EXPECT_EQ(session.statusLine.drawnRow, 25);
   EXPECT_EQ(rowOf(console, 25).substr(1, 8), "John Doe");
   EXPECT_EQ(rowOf(console, 25).substr(48, 5), "Local");
   EXPECT_EQ(console.window().y2, 23);
@@ -50,7 +50,7 @@ TEST_F(SessionOpenCloseTest, RemoteOpenInitializesTheDriverAndShowsItsName) {
   // The driver's name stands on the status row while the door waits, in the row fill.
   ASSERT_FALSE(watcher.painted.empty());
   EXPECT_EQ(watcher.painted.back(), padded(" Driver: Recording test driver"));
-  EXPECT_EQ(watcher.attributes.back(), session.statusLine.statusColours[kColRowFill]);
+  EXPECT_EQ(watcher.attributes.back(), session.statusLine.colours[kColRowFill]);
   // Then the status line covers it.
   EXPECT_EQ(rowOf(console, 25).substr(1, 14), "Sysop  John Do");
   EXPECT_EQ(rowOf(console, 25).substr(49, 4), "2400");
@@ -124,12 +124,12 @@ TEST_F(SessionOpenCloseTest, OpenHookRunsFirst) {
   session.hooks.openHook = [](Kit& k) {
     // Nothing of the new session is in place yet.
     EXPECT_FALSE(k.session.open);
-    EXPECT_EQ(k.session.statusLine.statusRow, 25);
+    EXPECT_EQ(k.session.statusLine.row, 25);
     k.session.options.exitCode = 42;
   };
   sessionOpen(kit, 1, 0, 0, "a", "a", 10, kAnsi, 1);
   EXPECT_EQ(session.options.exitCode, 42);
-  EXPECT_EQ(session.statusLine.statusRow, 1);
+  EXPECT_EQ(session.statusLine.row, 1);
 }
 
 TEST_F(SessionOpenCloseTest, CloseOfAnOnlineRemoteSessionReleasesTheDriver) {
@@ -181,9 +181,9 @@ TEST_F(SessionOpenCloseTest, CloseBlanksTheSecondStatusLineOnlyUnderRow25) {
     SCOPED_TRACE(static_cast<int>(c.statusRow));
     console.clearScreen();
     for (int y = 24; y <= 25; ++y) directTextWrite(kit, 1, static_cast<std::uint8_t>(y), "mark", 0x1F);
-    session.statusLine.secondStatusLine = true;
-    session.statusLine.statusRow = c.statusRow;
-    session.statusLine.drawnStatusRow = c.statusRow;  // no redraw over the marks
+    session.statusLine.secondLine = true;
+    session.statusLine.row = c.statusRow;
+    session.statusLine.drawnRow = c.statusRow;  // no redraw over the marks
     EXPECT_EQ(exitCodeOf([](Kit& k) { sessionClose(k); }), 0);
     EXPECT_EQ(rowOf(console, 24) == std::string(80, ' '), c.row24Blank);
     EXPECT_EQ(rowOf(console, 25) == std::string(80, ' '), c.row25Blank);

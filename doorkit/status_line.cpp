@@ -53,13 +53,13 @@ void drawSecondLine(Kit& kit, std::uint8_t row) {
     text.append(s.statusLine.productAuthor);
   }
   text.append("  ");
-  text.append(s.statusLine.statusNote);
-  directTextWrite(kit, 1, row, padRight(text, kColumns), s.statusLine.statusColours[kColSecondLine]);
+  text.append(s.statusLine.note);
+  directTextWrite(kit, 1, row, padRight(text, kColumns), s.statusLine.colours[kColSecondLine]);
 }
 
 void drawMainLine(Kit& kit, std::uint8_t row) {
   const Session& s = kit.session;
-  const auto& colour = s.statusLine.statusColours;
+  const auto& colour = s.statusLine.colours;
   directTextWrite(kit, 1, row, repeatText(" ", kColumns), colour[kColRowFill]);
 
   std::size_t aliasLength = 0;
@@ -98,17 +98,17 @@ void drawMainLine(Kit& kit, std::uint8_t row) {
 void placeWindow(Kit& kit, int& cursorRow) {
   const Session& s = kit.session;
   platform::Console& console = kit.console;
-  const int row = s.statusLine.statusRow;
+  const int row = s.statusLine.row;
   if (row == 0) {
     console.setWindow(1, 1, kColumns, kRows);
   } else if (row <= kLastTopRow) {
     console.setWindow(1, row + 2, kColumns, kRows);
   } else if (row <= kRows) {
-    const int lastRow = row - s.statusLine.statusGap - 1;
+    const int lastRow = row - s.statusLine.gap - 1;
     if (lastRow < cursorRow) {
-      for (int i = 0; i < s.statusLine.statusGap; ++i) console.write('\n');
+      for (int i = 0; i < s.statusLine.gap; ++i) console.write('\n');
       console.write("\r\n");
-      cursorRow -= s.statusLine.statusGap + 1;
+      cursorRow -= s.statusLine.gap + 1;
     }
     console.setWindow(1, 1, kColumns, lastRow);  // refused by the console below row 1
   }
@@ -139,10 +139,10 @@ void blankRow(Kit& kit, std::uint8_t row) {
 
 void setStatusColours(Session& s, bool colour) {
   if (colour) {
-    s.statusLine.statusColours = kColourStatusColours;
+    s.statusLine.colours = kColourStatusColours;
     s.statusLine.monochrome = false;
   } else {
-    s.statusLine.statusColours.fill(kMonochromeStatusColour);
+    s.statusLine.colours.fill(kMonochromeStatusColour);
     s.statusLine.monochrome = true;
   }
 }
@@ -156,14 +156,14 @@ void redrawStatusLine(Kit& kit) {
   placeWindow(kit, cursorRow);
   console.gotoXY(cursorColumn, cursorRow);
 
-  if (s.statusLine.drawnStatusRow != s.statusLine.statusRow) {
-    if (s.statusLine.drawnStatusRow != 0) blankRow(kit, s.statusLine.drawnStatusRow);
-    s.statusLine.drawnStatusRow = s.statusLine.statusRow;
+  if (s.statusLine.drawnRow != s.statusLine.row) {
+    if (s.statusLine.drawnRow != 0) blankRow(kit, s.statusLine.drawnRow);
+    s.statusLine.drawnRow = s.statusLine.row;
   }
-  if (s.statusLine.statusRow != 0) {
-    if (s.statusLine.statusRow == kRows && s.statusLine.secondStatusLine)
-      drawSecondLine(kit, static_cast<std::uint8_t>(s.statusLine.statusRow - 1));
-    drawMainLine(kit, s.statusLine.statusRow);
+  if (s.statusLine.row != 0) {
+    if (s.statusLine.row == kRows && s.statusLine.secondLine)
+      drawSecondLine(kit, static_cast<std::uint8_t>(s.statusLine.row - 1));
+    drawMainLine(kit, s.statusLine.row);
   }
   console.gotoXY(cursorColumn, cursorRow);
 }
@@ -174,7 +174,7 @@ bool requireOpenSession(Kit& kit) {
     s.errorCode = kErrNoSession;
     return false;
   }
-  if (s.statusLine.statusRow != s.statusLine.drawnStatusRow) redrawStatusLine(kit);
+  if (s.statusLine.row != s.statusLine.drawnRow) redrawStatusLine(kit);
   s.errorCode = kErrNone;
   return true;
 }

@@ -24,10 +24,10 @@ constexpr std::uint8_t kAliasColour = 0x1F;
 class StatusLineTest : public ::testing::Test, protected testing::KitRig {
  protected:
   StatusLineTest() {
-    session.statusLine.statusColours = kColourStatusColours;
-    session.statusLine.statusGap = 1;
+    session.statusLine.colours = kColourStatusColours;
+    session.statusLine.gap = 1;
     session.caller.nodeNumber = 1;
-    session.statusLine.statusRow = 25;
+    session.statusLine.row = 25;
     session.open = true;
     session.caller.userName.assign("John Doe");
     session.caller.alias.assign("John Doe");
@@ -88,7 +88,7 @@ TEST_F(StatusLineTest, MainLineElementsColumnsAndColours) {
   EXPECT_TRUE(attributes(55, 58, 25, 0x19));
   EXPECT_TRUE(attributes(61, 73, 25, kLabel));
   EXPECT_TRUE(attributes(74, 80, 25, kFill));
-  EXPECT_EQ(session.statusLine.drawnStatusRow, 25);
+  EXPECT_EQ(session.statusLine.drawnRow, 25);
 }
 
 TEST_F(StatusLineTest, NamesAndTags) {
@@ -155,7 +155,7 @@ TEST_F(StatusLineTest, NodeNumberEndsAtColumn42) {
 TEST_F(StatusLineTest, BottomRowScrollsTheCursorRowOutOfTheWay) {
   fillScreen();
   console.gotoXY(7, 25);
-  session.statusLine.secondStatusLine = true;
+  session.statusLine.secondLine = true;
   redrawStatusLine(kit);
 
   // One LF and one CR LF: everything moved up two rows.
@@ -182,7 +182,7 @@ TEST_F(StatusLineTest, CursorAboveTheNewWindowStaysWithoutScrolling) {
 }
 
 TEST_F(StatusLineTest, SecondStatusLineText) {
-  session.statusLine.secondStatusLine = true;
+  session.statusLine.secondLine = true;
   const struct {
     const char* label;
     std::string version, author, note, text;
@@ -195,13 +195,13 @@ TEST_F(StatusLineTest, SecondStatusLineText) {
     SCOPED_TRACE(c.label);
     session.statusLine.productVersion = c.version;
     session.statusLine.productAuthor = c.author;
-    session.statusLine.statusNote = c.note;
+    session.statusLine.note = c.note;
     redrawStatusLine(kit);
     EXPECT_EQ(row(24), c.text + std::string(80 - c.text.size(), ' '));
   }
   // Only on row 25 is there room for it.
   console.clearScreen();
-  session.statusLine.statusRow = 20;
+  session.statusLine.row = 20;
   redrawStatusLine(kit);
   EXPECT_EQ(row(19), std::string(80, ' '));
 }
@@ -214,9 +214,9 @@ TEST_F(StatusLineTest, PlacementByStatusRow) {
   const Case cases[] = {{1, 3, 25}, {10, 12, 25}, {11, 1, 9}, {20, 1, 18}, {25, 1, 23}, {0, 1, 25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.statusRow));
-    const std::uint8_t previous = session.statusLine.drawnStatusRow;
+    const std::uint8_t previous = session.statusLine.drawnRow;
     console.gotoXY(1, 1);
-    session.statusLine.statusRow = c.statusRow;
+    session.statusLine.row = c.statusRow;
     redrawStatusLine(kit);
     EXPECT_EQ(console.window().y1, c.windowTop);
     EXPECT_EQ(console.window().y2, c.windowBottom);
@@ -229,7 +229,7 @@ TEST_F(StatusLineTest, PlacementByStatusRow) {
       EXPECT_TRUE(attributes(1, 80, previous, 0x07));
     }
   }
-  EXPECT_EQ(session.statusLine.drawnStatusRow, 0);
+  EXPECT_EQ(session.statusLine.drawnRow, 0);
 }
 
 TEST_F(StatusLineTest, RowsOffTheScreenLeaveWindowAndScreenAlone) {
@@ -237,7 +237,7 @@ TEST_F(StatusLineTest, RowsOffTheScreenLeaveWindowAndScreenAlone) {
   std::array<std::uint8_t, platform::Console::kScreenBytes> copy{};
   std::copy(console.screenMemory().begin(), console.screenMemory().end(), copy.begin());
   for (const std::uint8_t statusRow : {std::uint8_t{26}, std::uint8_t{255}}) {
-    session.statusLine.statusRow = statusRow;
+    session.statusLine.row = statusRow;
     redrawStatusLine(kit);
     EXPECT_EQ(console.window().y1, 2);
     EXPECT_EQ(console.window().y2, 20);
@@ -285,7 +285,7 @@ TEST_F(StatusLineTest, RequireOpenSession) {
   EXPECT_EQ(console.charAt(2, 25), '#');
 
   // A new row moves the line and blanks the old one.
-  session.statusLine.statusRow = 1;
+  session.statusLine.row = 1;
   EXPECT_TRUE(requireOpenSession(kit));
   EXPECT_EQ(row(25), std::string(80, ' '));
   EXPECT_EQ(cells(2, 1, 8), "John Doe");
