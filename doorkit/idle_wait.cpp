@@ -28,7 +28,8 @@ int idleWaitMs(Kit& kit) {
   if (kit.console.host() != nullptr) return static_cast<int>(untilNextSecond);
   const std::int64_t seconds = std::min(secondsToWatchdogEvent(kit.session), kLongestIdleSeconds);
   if (seconds <= 1) return static_cast<int>(untilNextSecond);
-  const std::int64_t wakeAt = (static_cast<std::int64_t>(kit.session.watchdog.lastClockReading) + seconds) * kMsPerSecond;
+  const std::int64_t lastCharge = kit.session.watchdog.lastClockReading;
+  const std::int64_t wakeAt = (lastCharge + seconds) * kMsPerSecond;
   return static_cast<int>(std::max(wakeAt - now, untilNextSecond));
 }
 

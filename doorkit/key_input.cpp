@@ -48,14 +48,14 @@ std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
 }
 
 void chargeClock(Kit& kit) {
-  Session& s = kit.session;
-  s.watchdog.clockReading = clockSeconds(kit);
-  s.watchdog.clockStep = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.watchdog.clockReading) -
-                                          static_cast<std::uint32_t>(s.watchdog.lastClockReading));
-  s.watchdog.lastClockReading = s.watchdog.clockReading;  // advances with accounting off, so a pause is never charged
-  if (!s.options.timeAccounting) return;
-  s.watchdog.timeLeft = wrappingAdd(s.watchdog.timeLeft, -s.watchdog.clockStep);
-  s.watchdog.inactivityCount = wrappingAdd(s.watchdog.inactivityCount, s.watchdog.clockStep);
+  WatchdogState& w = kit.session.watchdog;
+  w.clockReading = clockSeconds(kit);
+  w.clockStep = static_cast<std::int32_t>(static_cast<std::uint32_t>(w.clockReading) -
+                                          static_cast<std::uint32_t>(w.lastClockReading));
+  w.lastClockReading = w.clockReading;  // advances with accounting off, so a pause is never charged
+  if (!kit.session.options.timeAccounting) return;
+  w.timeLeft = wrappingAdd(w.timeLeft, -w.clockStep);
+  w.inactivityCount = wrappingAdd(w.inactivityCount, w.clockStep);
 }
 
 void takeKey(Kit& kit, KeyFilter filter, std::uint8_t key) {

@@ -105,8 +105,8 @@ void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::
 
 void sessionOpenFromRecord(Kit& kit, std::uint8_t statusRow) {
   const Session& s = kit.session;
-  sessionOpen(kit, s.driver.portNumber, s.driver.baudRate, s.driver.connectRate, s.caller.userName, s.caller.alias, s.watchdog.timeLeft,
-              s.caller.emulation, statusRow);
+  sessionOpen(kit, s.driver.portNumber, s.driver.baudRate, s.driver.connectRate, s.caller.userName,
+              s.caller.alias, s.watchdog.timeLeft, s.caller.emulation, statusRow);
 }
 
 void sessionClose(Kit& kit) {
