@@ -132,8 +132,8 @@ struct StatusLineState {
   ShortString<21> note;
 };
 
-// The caller's line and its driver. The drop-file readers set the port and rates,
-// sessionOpen() the rest; the lost-carrier handler marks the line gone.
+// The caller's line and its driver. The drop-file readers and chooseCallerLine() set the
+// port and rates, sessionOpen() the rest; the lost-carrier handler marks the line gone.
 struct DriverState {
   std::int32_t portNumber = 0;  // 1-based; the driver's port index is this minus 1
   std::int32_t baudRate = 0;    // 0 = local session
