@@ -40,7 +40,7 @@ Str255 readMessageLine(Door& door, BarStart& start) {
            static_cast<std::uint8_t>(door.console.whereY())};
   for (std::int32_t i = 0; i < width; ++i) pipeWrite(door, kBarCell);
   doorkit::positionCursor(kit, start.column, start.row);
-  const Str255 line = doorkit::lineEditor(kit, static_cast<std::int16_t>(width), false);
+  const Str255 line = doorkit::editLine(kit, static_cast<std::int16_t>(width), false);
   doorkit::positionCursor(kit, start.column, start.row);
   pipeWrite(door, kTypedColours);
   doorkit::writeText(kit, line);

@@ -57,7 +57,7 @@ void pipeWriteLine(Door& door, std::string_view text);
 // Pipe-coded text to the local console only, then CR LF. An empty text is an empty local line.
 void localPipeWriteLine(Door& door, std::string_view text);
 
-// Ends the process at once with `code`, after the run's log line; no session close runs.
+// Ends the process at once with `code`, after the run's log line; sessionClose() does not run.
 [[noreturn]] void exitNow(Door& door, int code);
 // The one-line fatal report (after an empty local line, light red, then also handed to
 // the start-up log and the run's log), then the end with the DOS error number as exit code.

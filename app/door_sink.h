@@ -1,6 +1,6 @@
 #pragma once
 // The colour sink over the kit's terminal output: the caller and the local mirror.
-// Before the session opens every call does nothing, since the kit's session check
+// Before the session opens every call does nothing, since doorkit::requireOpenSession()
 // stops it.
 #include "app/colour_sink.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// One stored auto message in WALLTAG.DAT, byte for byte as the DOS door wrote it.
+// One stored auto message in WALLTAG.DAT, byte for byte in its fixed 1,536-byte layout.
 //
 //   offset  size  field
 //        0   256  line A   first message line

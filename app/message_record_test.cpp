@@ -44,7 +44,7 @@ TEST(MessageRecord, EncodesGoldenBytes) {
 }
 
 // A full field ends exactly at the next field; bytes after a text are ignored,
-// as a file from the DOS door may hold anything there.
+// as a stored file may hold anything there.
 TEST(MessageRecord, FieldsStayInsideTheirBytes) {
   MessageRecord record = sampleRecord();
   record.lineA = std::string(255, 'x');

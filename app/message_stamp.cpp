@@ -31,7 +31,7 @@ platform::ShortString<35> cleanName(std::string_view name) {
 
 platform::ShortString<35> stampedName(NameChoice choice, const doorkit::Session& session) {
   const bool handle = choice == NameChoice::kAlias && !session.dropFile.handle.empty();
-  return cleanName(handle ? session.dropFile.handle.view() : session.userName.view());
+  return cleanName(handle ? session.dropFile.handle.view() : session.caller.userName.view());
 }
 
 platform::ShortString<kNameWidth> stampName(std::string_view userName) {
@@ -51,7 +51,7 @@ platform::ShortString<8> stampDate(const platform::LocalTime& when) {
 }
 
 platform::ShortString<6> stampTime(const platform::LocalTime& when) {
-  // Only 13..23 are reduced, so midnight stays 00 as the DOS door wrote it.
+  // A 12-hour clock that reduces only 13..23: the midnight hour stays 00, noon is 12.
   const int hour = when.hour > 12 ? when.hour - 12 : when.hour;
   std::string text;
   appendTwoDigits(text, hour);

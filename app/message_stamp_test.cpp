@@ -70,7 +70,7 @@ TEST(MessageStamp, ControlBytesInTheNameBecomeBlanksAndColourCodesStay) {
 
 TEST(MessageStamp, TheNameAsStampedFollowsLineSix) {
   doorkit::Session session;
-  session.userName.assign("Jane Real");
+  session.caller.userName.assign("Jane Real");
   session.dropFile.handle.assign("Jinx\x1b");
   EXPECT_EQ(stampedName(NameChoice::kReal, session).view(), "Jane Real");
   EXPECT_EQ(stampedName(NameChoice::kAlias, session).view(), "Jinx ");

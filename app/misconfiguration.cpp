@@ -99,7 +99,7 @@ void checkSessionSetup(Door& door) {
   const char* lineSetting = std::getenv("DOORKIT_LINE");
 
   if (kit.remote()) {
-    // Opened now rather than at the session open, whose failure the door would never see:
+    // Opened now rather than in sessionOpen(), whose failure the door would never see:
     // the session would run on a dead line and end as a lost carrier, with exit 0.
     if (kit.fossil.initialize(kit.portIndex()) != platform::Fossil::kInitOk) {
       const int error = door.line != nullptr ? door.line->openError() : 0;
@@ -108,8 +108,8 @@ void checkSessionSetup(Door& door) {
     return;
   }
 
-  if (s.portNumber != 0) {
-    warn(door, "DOOR.SYS names port COM" + std::to_string(s.portNumber) +
+  if (s.driver.portNumber != 0) {
+    warn(door, "DOOR.SYS names port COM" + std::to_string(s.driver.portNumber) +
                    " but baud rate 0 on line 2, so the call runs as a local one: have the BBS write "
                    "the connection's rate on line 2 (any figure above 0 for a telnet caller)");
   }

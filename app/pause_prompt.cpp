@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "doorkit/idle_wait.h"
 #include "doorkit/key_input.h"
-#include "doorkit/lifecycle.h"
 #include "doorkit/terminal.h"
 #include "platform/console.h"
 #include "platform/fossil.h"
@@ -21,19 +21,6 @@ constexpr std::uint8_t kStepBack = 11;  // the prompt's visible width
 constexpr int kFirstWaitMs = 250;
 constexpr int kSecondWaitMs = 300;
 
-// The prompt only asks key waiting, so on its own it would animate forever to a
-// caller who hung up or ran out of time. Once either is seen, read key runs:
-// its watchdog pass ends the session through the kit's handlers.
-bool sessionMustEnd(Door& door) {
-  doorkit::Kit& kit = door.kit;
-  const doorkit::Session& s = kit.session;
-  if (s.timeAccounting != 0) {
-    const std::int32_t elapsed = doorkit::clockSeconds(kit) - s.lastClockReading;
-    if (s.timeLeft - elapsed <= 0) return true;
-  }
-  return doorkit::callerGone(kit);
-}
-
 // A hang-up ends the waits at once, so the cycle runs out and the test above sees it.
 void waitUnlessKey(Door& door) {
   for (int ms : {kFirstWaitMs, kSecondWaitMs}) {
@@ -47,10 +34,10 @@ void waitUnlessKey(Door& door) {
 // typing speed and are all taken.
 void drainWaitingKeys(doorkit::Kit& kit) {
   const doorkit::Session& s = kit.session;
-  const auto stuffed = static_cast<std::uint8_t>(s.remoteTail - s.remoteHead);
+  const auto stuffed = static_cast<std::uint8_t>(s.rings.remoteTail - s.rings.remoteHead);
   std::size_t remoteLeft = (kit.remote() ? kit.fossil.receiveWaiting(kit.portIndex()) : 0) + stuffed;
   while (doorkit::keyWaiting(kit)) {
-    const bool local = kit.console.keyPressed() || s.localHead != s.localTail;
+    const bool local = kit.console.keyPressed() || s.rings.localHead != s.rings.localTail;
     if (!local) {
       if (remoteLeft == 0) break;
       --remoteLeft;
@@ -58,7 +45,7 @@ void drainWaitingKeys(doorkit::Kit& kit) {
     doorkit::readKey(kit);
   }
   // A caller who sent the key and hung up is let go through lost carrier, as in any
-  // read key: its pass finds the carrier gone once the keys are taken.
+  // readKey(): its pass finds the carrier gone once the keys are taken.
   if (doorkit::callerGone(kit)) doorkit::readKey(kit);
 }
 
@@ -67,6 +54,9 @@ void drainWaitingKeys(doorkit::Kit& kit) {
 void pausePrompt(Door& door) {
   doorkit::Kit& kit = door.kit;
   doorkit::moveCursor(kit, kIndent, 'r');
+  // Only keyWaiting() is asked, so on its own the prompt would animate forever to a
+  // caller who hung up or ran out of time. Once either is seen, readKey() runs: its
+  // watchdog pass ends the session through the kit's handlers.
   do {
     pipeWrite(door, kFirstColouring);
     doorkit::moveCursor(kit, kStepBack, 'l');
@@ -74,7 +64,7 @@ void pausePrompt(Door& door) {
     pipeWrite(door, kSecondColouring);
     waitUnlessKey(door);
     doorkit::moveCursor(kit, kStepBack, 'l');
-  } while (!doorkit::keyWaiting(kit) && !sessionMustEnd(door));
+  } while (!doorkit::keyWaiting(kit) && !doorkit::sessionMustEnd(kit));
   doorkit::readKey(kit);
   doorkit::writeLines(kit, "", 1);
   drainWaitingKeys(kit);

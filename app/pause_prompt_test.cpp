@@ -32,7 +32,7 @@ TEST_F(PausePromptTest, WaitingKeysEndItAfterOneCycleWithoutWaitingAndAreAllDrai
   EXPECT_EQ(clock.sleptMs, 0);
   EXPECT_TRUE(fossil.incoming.empty());
   // The second colouring stays in force: dark grey.
-  EXPECT_EQ(session.currentForeground, 8);
+  EXPECT_EQ(session.terminal.currentForeground, 8);
 }
 
 TEST_F(PausePromptTest, HangUpWhileAnimatingEndsTheSessionThroughTheKitWithoutWaiting) {
@@ -74,7 +74,7 @@ TEST_F(PausePromptTest, FloodAfterTheKeyIsNotDrainedForEver) {
 }
 
 TEST_F(PausePromptTest, TimeRunningOutWhileAnimatingEndsTheSessionThroughTheKit) {
-  session.timeLeft = 3;
+  session.watchdog.timeLeft = 3;
   try {
     pausePrompt(door);
     FAIL() << "the prompt outlived the caller's time";

@@ -5,6 +5,7 @@
 #include "app/colour_sink.h"
 #include "app/message_stamp.h"
 #include "app/pipe_codes.h"
+#include "doorkit/hook_call.h"
 
 namespace walltag {
 
@@ -64,26 +65,22 @@ std::string withoutPipeCodes(std::string_view text) {
 RunLog* activeLog = nullptr;
 doorkit::HookTable wrapped{};
 
-void callWrapped(doorkit::Kit& kit, doorkit::EventHook hook) {
-  if (hook != nullptr) hook(kit);
-}
-
 void onCarrierLost(doorkit::Kit& kit) {
   activeLog->kitEnded(KitEnd::kLostCarrier);
-  callWrapped(kit, wrapped.carrierLost);
+  doorkit::callHook(kit, wrapped.carrierLost);
 }
 void onInactivity(doorkit::Kit& kit) {
   activeLog->kitEnded(KitEnd::kInactivity);
-  callWrapped(kit, wrapped.inactivityTimeout);
+  doorkit::callHook(kit, wrapped.inactivityTimeout);
 }
 void onTimeLimit(doorkit::Kit& kit) {
   activeLog->kitEnded(KitEnd::kTimeLimit);
-  callWrapped(kit, wrapped.timeLimitExceeded);
+  doorkit::callHook(kit, wrapped.timeLimitExceeded);
 }
-// The session close's last step before the program ends.
+// sessionClose()'s last step before the program ends.
 void onExit(doorkit::Kit& kit) {
-  activeLog->finish(kit.session, kit.session.exitCode);
-  callWrapped(kit, wrapped.exitHook);
+  activeLog->finish(kit.session, kit.session.options.exitCode);
+  doorkit::callHook(kit, wrapped.exitHook);
 }
 
 }  // namespace
@@ -117,7 +114,7 @@ std::string RunLog::line(const doorkit::Session& session, int exitCode) {
   std::string text(head);
   char number[8];
   if (callerKnown_) {
-    std::snprintf(number, sizeof number, "%3d", session.nodeNumber);
+    std::snprintf(number, sizeof number, "%3d", session.caller.nodeNumber);
     text += number;
     text += kBlank;
     // Exactly as a saved message would carry it.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/testing/door_rig.h"
-#include "doorkit/lifecycle.h"
 #include "platform/testing/fake_process.h"
 
 namespace walltag {
@@ -28,8 +27,8 @@ class RunLogTest : public ::testing::Test, protected testing::DoorRig {
  protected:
   RunLogTest() {
     clock.local = {2026, 3, 7, 9, 5, 4};
-    session.nodeNumber = 12;
-    session.userName.assign("Joe Caller");
+    session.caller.nodeNumber = 12;
+    session.caller.userName.assign("Joe Caller");
     door.runLog = &log;
   }
   // Runs `step` to its exit; the exit code, or -1 when it returned.
@@ -103,7 +102,7 @@ TEST_F(RunLogTest, EachEndingReadsAsItHappened) {
 // The name is the one a saved message carries: 25 columns, cut or padded. Control bytes
 // from DOOR.SYS or a path can neither split the line nor steer a terminal.
 TEST_F(RunLogTest, NameIsAsStampedAndNoControlByteGetsThrough) {
-  session.userName.assign("A\x1b[2J\tVery\x7fLong Name That Goes On");
+  session.caller.userName.assign("A\x1b[2J\tVery\x7fLong Name That Goes On");
   log.callerKnown(bbsfile::NameChoice::kReal);
   noteRefusal(door, "DOOR.SYS in /bbs/|12\r\nnode1/ could not be read");  // a path keeps its "|12"
   EXPECT_EQ(log.line(session, 254),

@@ -56,9 +56,9 @@ TEST(CallerLineTest, CommTypeAndHandleChooseTheLine) {
     session.dropFile.kind = c.kind;
     session.dropFile.commType = c.commType;
     session.dropFile.commHandle = c.handle;
-    session.connectRate = 19200;
+    session.driver.connectRate = 19200;
     if (c.commType == kCommLocal) {
-      session.portNumber = session.baudRate = 0;
+      session.driver.portNumber = session.driver.baudRate = 0;
     } else {
       makeRemote(session);
     }
@@ -67,8 +67,8 @@ TEST(CallerLineTest, CommTypeAndHandleChooseTheLine) {
     choice.sockets = c.sockets;
     choice.terminals = c.terminals;
     EXPECT_EQ(chooseCallerLine(session, choice), c.expected);
-    EXPECT_EQ(session.baudRate, c.remote ? 19200 : 0);
-    EXPECT_EQ(session.portNumber, c.remote ? 1 : 0);
+    EXPECT_EQ(session.driver.baudRate, c.remote ? 19200 : 0);
+    EXPECT_EQ(session.driver.portNumber, c.remote ? 1 : 0);
     EXPECT_EQ(choice.used, kKeepLine);  // the caller applies the choice
   }
 }

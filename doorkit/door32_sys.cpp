@@ -40,8 +40,8 @@ std::uint8_t emulationFrom(std::int32_t value) {
 }  // namespace
 
 void makeRemote(Session& session) {
-  session.portNumber = 1;
-  session.baudRate = session.connectRate > 0 ? session.connectRate : kNominalRate;
+  session.driver.portNumber = 1;
+  session.driver.baudRate = session.driver.connectRate > 0 ? session.driver.connectRate : kNominalRate;
 }
 
 void readDoor32Sys(Session& session, const std::string& path) {
@@ -62,18 +62,18 @@ void readDoor32Sys(Session& session, const std::string& path) {
     switch (lineNumber) {
       case 1: loaded.dropFile.commType = number(line); break;
       case 2: loaded.dropFile.commHandle = number(line); break;
-      case 3: loaded.connectRate = number(line); break;
+      case 3: loaded.driver.connectRate = number(line); break;
       case 4: seconds = writesSeconds(line); break;
-      case 5: loaded.userRecordNumber = number(line); break;
+      case 5: loaded.caller.userRecordNumber = number(line); break;
       case 6:
-        loaded.userName = line.view();
-        loaded.alias = line.view();
+        loaded.caller.userName = line.view();
+        loaded.caller.alias = line.view();
         break;
       case 7: loaded.dropFile.handle = line.view(); break;
-      case 8: loaded.securityLevel = number(line); break;
+      case 8: loaded.caller.securityLevel = number(line); break;
       case 9: timeLeft = number(line); break;
-      case 10: loaded.emulation = emulationFrom(number(line)); break;
-      case 11: loaded.nodeNumber = lowByte(number(line)); break;
+      case 10: loaded.caller.emulation = emulationFrom(number(line)); break;
+      case 11: loaded.caller.nodeNumber = lowByte(number(line)); break;
       default: break;
     }
   }
@@ -83,11 +83,11 @@ void readDoor32Sys(Session& session, const std::string& path) {
   }
   reader.close();
 
-  loaded.timeLeft = seconds ? timeLeft
+  loaded.watchdog.timeLeft = seconds ? timeLeft
                             : std::clamp(timeLeft, -kMaxMinutes, kMaxMinutes) * kSecondsPerMinute;
   if (loaded.dropFile.commType == kCommLocal) {
-    loaded.portNumber = 0;
-    loaded.baudRate = 0;
+    loaded.driver.portNumber = 0;
+    loaded.driver.baudRate = 0;
   } else {
     makeRemote(loaded);
   }

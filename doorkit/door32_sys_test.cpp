@@ -84,17 +84,17 @@ TEST_F(Door32SysTest, LinesAndLineEnds) {
     EXPECT_EQ(session.dropFile.kind, DropFileKind::kDoor32Sys);
     EXPECT_EQ(session.dropFile.commType, c.commType);
     EXPECT_EQ(session.dropFile.commHandle, c.handle);
-    EXPECT_EQ(session.portNumber, c.port);
-    EXPECT_EQ(session.baudRate, c.baud);
-    EXPECT_EQ(session.connectRate, c.connect);
-    EXPECT_EQ(session.timeLeft, c.timeLeft);
-    EXPECT_EQ(session.emulation, c.emulation);
-    EXPECT_EQ(session.nodeNumber, c.node);
-    EXPECT_EQ(session.userName.str(), c.name);
-    EXPECT_EQ(session.alias.str(), c.name);
+    EXPECT_EQ(session.driver.portNumber, c.port);
+    EXPECT_EQ(session.driver.baudRate, c.baud);
+    EXPECT_EQ(session.driver.connectRate, c.connect);
+    EXPECT_EQ(session.watchdog.timeLeft, c.timeLeft);
+    EXPECT_EQ(session.caller.emulation, c.emulation);
+    EXPECT_EQ(session.caller.nodeNumber, c.node);
+    EXPECT_EQ(session.caller.userName.str(), c.name);
+    EXPECT_EQ(session.caller.alias.str(), c.name);
     EXPECT_EQ(session.dropFile.handle.str(), c.handleName);
-    EXPECT_EQ(session.userRecordNumber, 7);
-    EXPECT_EQ(session.securityLevel, 50);
+    EXPECT_EQ(session.caller.userRecordNumber, 7);
+    EXPECT_EQ(session.caller.securityLevel, 50);
   }
 }
 
@@ -102,11 +102,11 @@ TEST_F(Door32SysTest, AShortFileIsALocalPlainCallWithWhatIsThere) {
   Session session;
   readDoor32Sys(session, put("0\n-1\n"));
   EXPECT_EQ(session.errorCode, kErrNone);
-  EXPECT_EQ(session.baudRate, 0);
+  EXPECT_EQ(session.driver.baudRate, 0);
   EXPECT_EQ(session.dropFile.commHandle, -1);
-  EXPECT_EQ(session.userName.str(), "");
-  EXPECT_EQ(session.timeLeft, 0);
-  EXPECT_EQ(session.emulation, kPlain);
+  EXPECT_EQ(session.caller.userName.str(), "");
+  EXPECT_EQ(session.watchdog.timeLeft, 0);
+  EXPECT_EQ(session.caller.emulation, kPlain);
 }
 
 TEST_F(Door32SysTest, AFileThatCannotBeOpenedOrReadChangesNothingButTheErrorCode) {
@@ -116,12 +116,12 @@ TEST_F(Door32SysTest, AFileThatCannotBeOpenedOrReadChangesNothingButTheErrorCode
   for (const char* name : {"missing", "fifo", "zero", "eio"}) {
     SCOPED_TRACE(name);
     Session session;
-    session.userName.assign("Before");
-    session.timeLeft = 77;
+    session.caller.userName.assign("Before");
+    session.watchdog.timeLeft = 77;
     readDoor32Sys(session, dir_ + name);
     EXPECT_EQ(session.errorCode, kErrDropFile);
-    EXPECT_EQ(session.userName.str(), "Before");
-    EXPECT_EQ(session.timeLeft, 77);
+    EXPECT_EQ(session.caller.userName.str(), "Before");
+    EXPECT_EQ(session.watchdog.timeLeft, 77);
     EXPECT_EQ(session.dropFile.kind, DropFileKind::kDoorSys);
   }
 }

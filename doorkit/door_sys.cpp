@@ -12,7 +12,7 @@ namespace doorkit {
 namespace {
 
 constexpr std::string_view kFileName = "DOOR.SYS";
-constexpr int kLinesRead = 36;  // the original 31, and the handle on line 36
+constexpr int kLinesRead = 36;  // lines 1 to 31 of the format, and the handle on line 36
 
 // Blanks inside a figure ("38 400") are dropped before it is converted.
 std::int32_t number(const platform::Str255& line) { return textToNumber(removeBlanks(line)); }
@@ -48,28 +48,28 @@ void readDoorSysFile(Session& session, const std::string& path) {
   for (int lineNumber = 1; lineNumber <= kLinesRead; ++lineNumber) {
     const platform::Str255 line = reader.readLine();
     switch (lineNumber) {
-      case 1: loaded.portNumber = portFromLine(line); break;
+      case 1: loaded.driver.portNumber = portFromLine(line); break;
       case 2:
-        loaded.baudRate = number(line);
-        loaded.connectRate = loaded.baudRate;
+        loaded.driver.baudRate = number(line);
+        loaded.driver.connectRate = loaded.driver.baudRate;
         break;
-      case 4: loaded.nodeNumber = lowByte(number(line)); break;
+      case 4: loaded.caller.nodeNumber = lowByte(number(line)); break;
       case 10:
-        loaded.userName = line.view();
-        loaded.alias = line.view();
+        loaded.caller.userName = line.view();
+        loaded.caller.alias = line.view();
         break;
-      case 11: loaded.location = line.view(); break;
-      case 12: loaded.homePhone = line.view(); break;
-      case 13: loaded.dataPhone = line.view(); break;
-      case 15: loaded.securityLevel = number(line); break;
-      case 16: loaded.timesOn = number(line); break;
-      case 17: loaded.lastCallDate = line.view(); break;
-      case 18: loaded.timeLeft = number(line); break;  // capped by session open, not here
-      case 20: loaded.emulation = platform::equalsIgnoringCase(line, "GR") ? kAnsi : kPlain; break;
-      case 21: loaded.pageLength = lowByte(number(line)); break;
-      case 26: loaded.userRecordNumber = number(line); break;
-      case 28: loaded.totalUploads = number(line); break;
-      case 29: loaded.totalDownloads = number(line); break;
+      case 11: loaded.caller.location = line.view(); break;
+      case 12: loaded.caller.homePhone = line.view(); break;
+      case 13: loaded.caller.dataPhone = line.view(); break;
+      case 15: loaded.caller.securityLevel = number(line); break;
+      case 16: loaded.caller.timesOn = number(line); break;
+      case 17: loaded.caller.lastCallDate = line.view(); break;
+      case 18: loaded.watchdog.timeLeft = number(line); break;  // capped by sessionOpen(), not here
+      case 20: loaded.caller.emulation = platform::equalsIgnoringCase(line, "GR") ? kAnsi : kPlain; break;
+      case 21: loaded.caller.pageLength = lowByte(number(line)); break;
+      case 26: loaded.caller.userRecordNumber = number(line); break;
+      case 28: loaded.caller.totalUploads = number(line); break;
+      case 29: loaded.caller.totalDownloads = number(line); break;
       case 36: loaded.dropFile.handle = line.view(); break;
       default: break;  // parity, password, minutes left and the rest are not used
     }
@@ -79,7 +79,7 @@ void readDoorSysFile(Session& session, const std::string& path) {
     session.errorCode = kErrDropFile;
     return;
   }
-  if (loaded.portNumber == 0) loaded.baudRate = 0;  // COM0: is a local call at any rate
+  if (loaded.driver.portNumber == 0) loaded.driver.baudRate = 0;  // COM0: is a local call at any rate
   reader.close();
   session = loaded;
 }

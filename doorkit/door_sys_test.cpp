@@ -31,14 +31,14 @@ std::string join(const std::vector<std::string>& lines, const std::string& end) 
   return out;
 }
 
-// The record as the kit start-up leaves it, as far as the reader touches it.
+// The record as kitStartup() leaves it, as far as the reader touches it.
 Session startValues() {
   Session s;
-  s.lastCallDate.assign("01/01/80");
-  s.homePhone.assign("000-000-0000");
-  s.dataPhone.assign("000-000-0000");
-  s.pageLength = 25;
-  s.nodeNumber = 1;
+  s.caller.lastCallDate.assign("01/01/80");
+  s.caller.homePhone.assign("000-000-0000");
+  s.caller.dataPhone.assign("000-000-0000");
+  s.caller.pageLength = 25;
+  s.caller.nodeNumber = 1;
   return s;
 }
 
@@ -60,24 +60,24 @@ TEST_F(DoorSysTest, LoadsEveryUsedLineOfACompleteFile) {
   session_.errorCode = kErrNoSession;  // a success leaves the code alone
   read();
   EXPECT_EQ(session_.errorCode, kErrNoSession);
-  EXPECT_EQ(session_.portNumber, 1);
-  EXPECT_EQ(session_.baudRate, 2400);
-  EXPECT_EQ(session_.connectRate, 2400);
-  EXPECT_EQ(session_.nodeNumber, 1);
-  EXPECT_EQ(session_.userName.str(), "John Doe");
-  EXPECT_EQ(session_.alias.str(), "John Doe");
-  EXPECT_EQ(session_.location.str(), "Anytown, NY");
-  EXPECT_EQ(session_.homePhone.str(), "555-111-2222");
-  EXPECT_EQ(session_.dataPhone.str(), "555-333-4444");
-  EXPECT_EQ(session_.securityLevel, 100);
-  EXPECT_EQ(session_.timesOn, 12);
-  EXPECT_EQ(session_.lastCallDate.str(), "03/04/99");
-  EXPECT_EQ(session_.timeLeft, 3600);
-  EXPECT_EQ(session_.emulation, kAnsi);
-  EXPECT_EQ(session_.pageLength, 24);
-  EXPECT_EQ(session_.userRecordNumber, 42);
-  EXPECT_EQ(session_.totalUploads, 5);
-  EXPECT_EQ(session_.totalDownloads, 6);
+  EXPECT_EQ(session_.driver.portNumber, 1);
+  EXPECT_EQ(session_.driver.baudRate, 2400);
+  EXPECT_EQ(session_.driver.connectRate, 2400);
+  EXPECT_EQ(session_.caller.nodeNumber, 1);
+  EXPECT_EQ(session_.caller.userName.str(), "John Doe");
+  EXPECT_EQ(session_.caller.alias.str(), "John Doe");
+  EXPECT_EQ(session_.caller.location.str(), "Anytown, NY");
+  EXPECT_EQ(session_.caller.homePhone.str(), "555-111-2222");
+  EXPECT_EQ(session_.caller.dataPhone.str(), "555-333-4444");
+  EXPECT_EQ(session_.caller.securityLevel, 100);
+  EXPECT_EQ(session_.caller.timesOn, 12);
+  EXPECT_EQ(session_.caller.lastCallDate.str(), "03/04/99");
+  EXPECT_EQ(session_.watchdog.timeLeft, 3600);
+  EXPECT_EQ(session_.caller.emulation, kAnsi);
+  EXPECT_EQ(session_.caller.pageLength, 24);
+  EXPECT_EQ(session_.caller.userRecordNumber, 42);
+  EXPECT_EQ(session_.caller.totalUploads, 5);
+  EXPECT_EQ(session_.caller.totalDownloads, 6);
 }
 
 struct LineCase {
@@ -124,14 +124,14 @@ TEST_F(DoorSysTest, LineShapes) {
     session_ = startValues();
     read();
     EXPECT_EQ(session_.errorCode, kErrNone);
-    EXPECT_EQ(session_.portNumber, c.port);
-    EXPECT_EQ(session_.baudRate, c.baud);
-    EXPECT_EQ(session_.connectRate, c.connect);
-    EXPECT_EQ(session_.emulation, c.emulation);
-    EXPECT_EQ(session_.nodeNumber, c.node);
-    EXPECT_EQ(session_.pageLength, c.pageLength);
-    EXPECT_EQ(session_.userName.str(), c.userName);
-    EXPECT_EQ(session_.alias.str(), c.userName);
+    EXPECT_EQ(session_.driver.portNumber, c.port);
+    EXPECT_EQ(session_.driver.baudRate, c.baud);
+    EXPECT_EQ(session_.driver.connectRate, c.connect);
+    EXPECT_EQ(session_.caller.emulation, c.emulation);
+    EXPECT_EQ(session_.caller.nodeNumber, c.node);
+    EXPECT_EQ(session_.caller.pageLength, c.pageLength);
+    EXPECT_EQ(session_.caller.userName.str(), c.userName);
+    EXPECT_EQ(session_.caller.alias.str(), c.userName);
   }
 }
 
@@ -157,10 +157,10 @@ TEST_F(DoorSysTest, LineEndsAndFileNameCase) {
     session_ = startValues();
     read();
     EXPECT_EQ(session_.errorCode, kErrNone);
-    EXPECT_EQ(session_.baudRate, 2400);
-    EXPECT_EQ(session_.userName.str(), "John Doe");
-    EXPECT_EQ(session_.timeLeft, 3600);
-    EXPECT_EQ(session_.totalDownloads, 6);
+    EXPECT_EQ(session_.driver.baudRate, 2400);
+    EXPECT_EQ(session_.caller.userName.str(), "John Doe");
+    EXPECT_EQ(session_.watchdog.timeLeft, 3600);
+    EXPECT_EQ(session_.caller.totalDownloads, 6);
   }
 }
 
@@ -170,8 +170,8 @@ TEST_F(DoorSysTest, TheHandleComesFromLine36) {
   put(join(lines, "\r\n"));
   read();
   EXPECT_EQ(session_.dropFile.handle.str(), "Johnny|14D");
-  EXPECT_EQ(session_.userName.str(), "John Doe");
-  EXPECT_EQ(session_.alias.str(), "John Doe");
+  EXPECT_EQ(session_.caller.userName.str(), "John Doe");
+  EXPECT_EQ(session_.caller.alias.str(), "John Doe");
 }
 
 TEST_F(DoorSysTest, SecondsLeftAreNotCappedByTheReader) {
@@ -179,23 +179,23 @@ TEST_F(DoorSysTest, SecondsLeftAreNotCappedByTheReader) {
   lines[17] = "1965406";
   put(join(lines, "\r\n"));
   read();
-  EXPECT_EQ(session_.timeLeft, 1965406);
+  EXPECT_EQ(session_.watchdog.timeLeft, 1965406);
 }
 
 TEST_F(DoorSysTest, AShortFileLoadsWhatIsThere) {
   put("COM2:\r\n9600\r\n8\r\n3\r\n");
   read();
   EXPECT_EQ(session_.errorCode, kErrNone);
-  EXPECT_EQ(session_.portNumber, 2);
-  EXPECT_EQ(session_.baudRate, 9600);
-  EXPECT_EQ(session_.nodeNumber, 3);
+  EXPECT_EQ(session_.driver.portNumber, 2);
+  EXPECT_EQ(session_.driver.baudRate, 9600);
+  EXPECT_EQ(session_.caller.nodeNumber, 3);
   // Missing lines read as empty: texts empty, figures 0.
-  EXPECT_EQ(session_.userName.str(), "");
-  EXPECT_EQ(session_.lastCallDate.str(), "");
-  EXPECT_EQ(session_.homePhone.str(), "");
-  EXPECT_EQ(session_.timeLeft, 0);
-  EXPECT_EQ(session_.pageLength, 0);
-  EXPECT_EQ(session_.emulation, kPlain);
+  EXPECT_EQ(session_.caller.userName.str(), "");
+  EXPECT_EQ(session_.caller.lastCallDate.str(), "");
+  EXPECT_EQ(session_.caller.homePhone.str(), "");
+  EXPECT_EQ(session_.watchdog.timeLeft, 0);
+  EXPECT_EQ(session_.caller.pageLength, 0);
+  EXPECT_EQ(session_.caller.emulation, kPlain);
 }
 
 TEST_F(DoorSysTest, AFailedOpenChangesNothingButTheErrorCode) {
@@ -221,17 +221,17 @@ TEST_F(DoorSysTest, AFailedOpenChangesNothingButTheErrorCode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     session_ = startValues();
-    session_.userName.assign("Before");
-    session_.timeLeft = 77;
+    session_.caller.userName.assign("Before");
+    session_.watchdog.timeLeft = 77;
     readDoorSys(session_, dir_ + c.directory);
     EXPECT_EQ(session_.errorCode, kErrDropFile);
-    EXPECT_EQ(session_.lastCallDate.str(), "01/01/80");
-    EXPECT_EQ(session_.homePhone.str(), "000-000-0000");
-    EXPECT_EQ(session_.dataPhone.str(), "000-000-0000");
-    EXPECT_EQ(session_.userName.str(), "Before");
-    EXPECT_EQ(session_.timeLeft, 77);
-    EXPECT_EQ(session_.pageLength, 25);
-    EXPECT_EQ(session_.nodeNumber, 1);
+    EXPECT_EQ(session_.caller.lastCallDate.str(), "01/01/80");
+    EXPECT_EQ(session_.caller.homePhone.str(), "000-000-0000");
+    EXPECT_EQ(session_.caller.dataPhone.str(), "000-000-0000");
+    EXPECT_EQ(session_.caller.userName.str(), "Before");
+    EXPECT_EQ(session_.watchdog.timeLeft, 77);
+    EXPECT_EQ(session_.caller.pageLength, 25);
+    EXPECT_EQ(session_.caller.nodeNumber, 1);
   }
 }
 
@@ -266,23 +266,23 @@ TEST_F(DoorSysTest, RealDropFiles) {
     session_ = startValues();
     read();
     EXPECT_EQ(session_.errorCode, kErrNone);
-    EXPECT_EQ(session_.portNumber, c.port);
-    EXPECT_EQ(session_.baudRate, c.baud);
-    EXPECT_EQ(session_.connectRate, c.connect);
-    EXPECT_EQ(session_.nodeNumber, c.node);
-    EXPECT_EQ(session_.userName.str(), c.name);
-    EXPECT_EQ(session_.alias.str(), c.name);
-    EXPECT_EQ(session_.location.str(), c.location);
-    EXPECT_EQ(session_.homePhone.str(), c.homePhone);
-    EXPECT_EQ(session_.lastCallDate.str(), c.lastCall);
-    EXPECT_EQ(session_.securityLevel, c.security);
-    EXPECT_EQ(session_.timesOn, c.timesOn);
-    EXPECT_EQ(session_.timeLeft, c.timeLeft);
-    EXPECT_EQ(session_.emulation, kAnsi);
-    EXPECT_EQ(session_.pageLength, c.pageLength);
-    EXPECT_EQ(session_.userRecordNumber, c.record);
-    EXPECT_EQ(session_.totalUploads, c.uploads);
-    EXPECT_EQ(session_.totalDownloads, c.downloads);
+    EXPECT_EQ(session_.driver.portNumber, c.port);
+    EXPECT_EQ(session_.driver.baudRate, c.baud);
+    EXPECT_EQ(session_.driver.connectRate, c.connect);
+    EXPECT_EQ(session_.caller.nodeNumber, c.node);
+    EXPECT_EQ(session_.caller.userName.str(), c.name);
+    EXPECT_EQ(session_.caller.alias.str(), c.name);
+    EXPECT_EQ(session_.caller.location.str(), c.location);
+    EXPECT_EQ(session_.caller.homePhone.str(), c.homePhone);
+    EXPECT_EQ(session_.caller.lastCallDate.str(), c.lastCall);
+    EXPECT_EQ(session_.caller.securityLevel, c.security);
+    EXPECT_EQ(session_.caller.timesOn, c.timesOn);
+    EXPECT_EQ(session_.watchdog.timeLeft, c.timeLeft);
+    EXPECT_EQ(session_.caller.emulation, kAnsi);
+    EXPECT_EQ(session_.caller.pageLength, c.pageLength);
+    EXPECT_EQ(session_.caller.userRecordNumber, c.record);
+    EXPECT_EQ(session_.caller.totalUploads, c.uploads);
+    EXPECT_EQ(session_.caller.totalDownloads, c.downloads);
     EXPECT_EQ(session_.dropFile.handle.str(), c.handle);
     EXPECT_EQ(session_.dropFile.kind, DropFileKind::kDoorSys);
     EXPECT_EQ(session_.dropFile.commType, kNoCommValue);

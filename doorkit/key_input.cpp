@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "doorkit/lifecycle.h"
+#include "doorkit/hook_call.h"
+#include "doorkit/idle_wait.h"
+#include "doorkit/session_clock.h"
 #include "doorkit/status_line.h"
 #include "doorkit/string_routines.h"
 #include "doorkit/terminal.h"
@@ -33,20 +35,12 @@ platform::Str255 minutesText(std::int64_t seconds) {
 
 void drawFigure(Kit& kit, std::uint8_t column, std::string_view text, StatusColour colour) {
   const Session& s = kit.session;
-  if (s.statusRow == 0) return;
-  directTextWrite(kit, column, s.statusRow, text, s.statusColours[colour]);
+  if (s.statusLine.row == 0) return;
+  directTextWrite(kit, column, s.statusLine.row, text, s.statusLine.colours[colour]);
 }
 
-void call(Kit& kit, EventHook hook) {
-  if (hook != nullptr) hook(kit);
-}
-
-std::uint8_t filtered(Kit& kit, KeyFilter filter, std::uint8_t key) {
-  return filter != nullptr ? filter(kit, key) : key;
-}
-
-bool localRingEmpty(const Session& s) { return s.localHead == s.localTail; }
-bool remoteRingEmpty(const Session& s) { return s.remoteHead == s.remoteTail; }
+bool localRingEmpty(const Session& s) { return s.rings.localHead == s.rings.localTail; }
+bool remoteRingEmpty(const Session& s) { return s.rings.remoteHead == s.rings.remoteTail; }
 
 // Wrapping sums: a clock step is a difference of 32-bit readings.
 std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
@@ -54,19 +48,19 @@ std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
 }
 
 void chargeClock(Kit& kit) {
-  Session& s = kit.session;
-  s.clockReading = clockSeconds(kit);
-  s.clockStep = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.clockReading) -
-                                          static_cast<std::uint32_t>(s.lastClockReading));
-  s.lastClockReading = s.clockReading;  // advances with accounting off, so a pause is never charged
-  if (s.timeAccounting == 0) return;
-  s.timeLeft = wrappingAdd(s.timeLeft, -s.clockStep);
-  s.inactivityCount = wrappingAdd(s.inactivityCount, s.clockStep);
+  WatchdogState& w = kit.session.watchdog;
+  w.clockReading = clockSeconds(kit);
+  w.clockStep = static_cast<std::int32_t>(static_cast<std::uint32_t>(w.clockReading) -
+                                          static_cast<std::uint32_t>(w.lastClockReading));
+  w.lastClockReading = w.clockReading;  // advances with accounting off, so a pause is never charged
+  if (!kit.session.options.timeAccounting) return;
+  w.timeLeft = wrappingAdd(w.timeLeft, -w.clockStep);
+  w.inactivityCount = wrappingAdd(w.inactivityCount, w.clockStep);
 }
 
 void takeKey(Kit& kit, KeyFilter filter, std::uint8_t key) {
-  kit.session.lastKey = filtered(kit, filter, key);
-  kit.session.inactivityCount = 0;  // whatever the filter made of the key
+  kit.session.watchdog.lastKey = filterKey(kit, filter, key);
+  kit.session.watchdog.inactivityCount = 0;  // whatever the filter made of the key
 }
 
 // The key step. receive() waits for a byte, so the caller's source is taken only
@@ -76,87 +70,87 @@ void takeKey(Kit& kit, KeyFilter filter, std::uint8_t key) {
 bool keyStep(Kit& kit) {
   Session& s = kit.session;
   const bool localWaits = kit.console.keyPressed() || !localRingEmpty(s);
-  if (localWaits && s.localInput != 0) {
+  if (localWaits && s.options.localInput) {
     std::uint8_t key;
     if (!localRingEmpty(s)) {
-      key = s.localRing[s.localHead++];  // 8-bit head wraps from 255 to 0
+      key = s.rings.localRing[s.rings.localHead++];  // 8-bit head wraps from 255 to 0
     } else {
       key = kit.console.readKey();
     }
     takeKey(kit, s.hooks.localKeyFilter, key);
     return false;
   }
-  if (remoteKeyWaiting(kit) && kit.remote() && s.remoteInput != 0) {
+  if (remoteKeyWaiting(kit) && kit.remote() && s.options.remoteInput) {
     std::uint8_t key;
     if (!remoteRingEmpty(s)) {
-      key = s.remoteRing[s.remoteHead++];
+      key = s.rings.remoteRing[s.rings.remoteHead++];
     } else {
       key = kit.fossil.receive(kit.portIndex());
     }
     takeKey(kit, s.hooks.remoteKeyFilter, key);
     return true;
   }
-  if (s.idleRelease != 0) timeSliceRelease(kit);
+  if (s.options.idleRelease) waitForInputOrNextEvent(kit);
   return false;
 }
 
 void inactivityStep(Kit& kit) {
   Session& s = kit.session;
-  if (s.inactivityLimit == 0) return;
-  if (s.inactivityCount >= static_cast<std::int32_t>(s.inactivityLimit)) {
-    call(kit, s.hooks.inactivityTimeout);
+  if (s.options.inactivityLimit == 0) return;
+  if (s.watchdog.inactivityCount >= static_cast<std::int32_t>(s.options.inactivityLimit)) {
+    callHook(kit, s.hooks.inactivityTimeout);
     return;
   }
   // 16-bit unsigned on purpose: a limit below 60 wraps high and has no warning minute.
-  const auto warningFrom = static_cast<std::uint16_t>(s.inactivityLimit - kWarningSeconds);
-  if (s.inactivityCount >= static_cast<std::int32_t>(warningFrom)) {
-    drawFigure(kit, kIdleColumn, minutesText(s.inactivityCount), kColIdleWarning);
-    if (s.inactivityBell == 0) {
+  const auto warningFrom = static_cast<std::uint16_t>(s.options.inactivityLimit - kWarningSeconds);
+  if (s.watchdog.inactivityCount >= static_cast<std::int32_t>(warningFrom)) {
+    drawFigure(kit, kIdleColumn, minutesText(s.watchdog.inactivityCount), kColIdleWarning);
+    if (!s.watchdog.inactivityBell) {
       writeText(kit, kTwoBells);
       watchfulDelay(kit, kBellPauseMs);  // sends the two bells before it waits
       writeText(kit, kOneBell);
-      s.inactivityBell = 1;
+      s.watchdog.inactivityBell = true;
     }
     return;
   }
   const platform::Str255 idle =
-      s.inactivityCount < kIdleShownFrom ? platform::Str255("0:00") : minutesText(s.inactivityCount);
+      s.watchdog.inactivityCount < kIdleShownFrom ? platform::Str255("0:00") : minutesText(s.watchdog.inactivityCount);
   drawFigure(kit, kIdleColumn, idle, kColIdle);
 }
 
 void timeLeftStep(Kit& kit) {
   Session& s = kit.session;
-  if (s.timeLeft <= 0) {
+  if (s.watchdog.timeLeft <= 0) {
     platform::Str255 gone("-");
-    gone += minutesText(-static_cast<std::int64_t>(s.timeLeft));
+    gone += minutesText(-static_cast<std::int64_t>(s.watchdog.timeLeft));
     drawFigure(kit, kTimeLeftColumn, padRight(gone, kTimeLeftWidth), kColTimeGone);
-    call(kit, s.hooks.timeLimitExceeded);
+    callHook(kit, s.hooks.timeLimitExceeded);
     return;
   }
-  if (s.timeLeft <= kLowTimeSeconds && s.lowTimeWarned == 0) call(kit, s.hooks.lowTimeWarning);
-  if (s.timeLeft > kLowTimeSeconds) s.lowTimeWarned = 0;
-  drawFigure(kit, kTimeLeftColumn, padRight(minutesText(s.timeLeft), kTimeLeftWidth), kColTimeLeft);
+  if (s.watchdog.timeLeft <= kLowTimeSeconds && !s.watchdog.lowTimeWarned) callHook(kit, s.hooks.lowTimeWarning);
+  if (s.watchdog.timeLeft > kLowTimeSeconds) s.watchdog.lowTimeWarned = false;
+  drawFigure(kit, kTimeLeftColumn, padRight(minutesText(s.watchdog.timeLeft), kTimeLeftWidth), kColTimeLeft);
 }
 
 // A caller's key taken in this pass is handed out before a lost carrier ends the
 // session: the last answer, sent just before hanging up, still counts. The next pass
 // looks. A local session has no carrier, but SIGHUP and SIGTERM end it the same way.
 void carrierStep(Kit& kit, bool callerKeyTaken) {
-  if (callerKeyTaken && kit.session.lastKey != 0) return;
-  if (callerGone(kit)) call(kit, kit.session.hooks.carrierLost);
+  if (callerKeyTaken && kit.session.watchdog.lastKey != 0) return;
+  if (callerGone(kit)) callHook(kit, kit.session.hooks.carrierLost);
 }
 
 }  // namespace
 
 std::uint8_t readKey(Kit& kit) {
-  if (sessionCheck(kit) == kErrNoSession) return 0;
+  if (!requireOpenSession(kit)) return 0;
   Session& s = kit.session;
-  s.lastKey = 0;
-  s.inactivityBell = 0;  // the bells ring at most once per read key
+  s.watchdog.lastKey = 0;
+  s.watchdog.inactivityBell = false;  // the bells ring at most once per readKey()
   do {
     watchdogPass(kit);
-  } while (s.lastKey == 0 && s.waitForKey != 0);
-  return s.lastKey;
+  } while (s.watchdog.lastKey == 0 && s.options.waitForKey);
+  return s.watchdog.lastKey;
 }
 
 void watchdogPass(Kit& kit) {
@@ -168,14 +162,14 @@ void watchdogPass(Kit& kit) {
 }
 
 std::int64_t secondsToWatchdogEvent(const Session& s) {
-  if (s.timeAccounting == 0) return kNoWatchdogEvent;
-  const std::int64_t timeLeft = s.timeLeft;
-  const std::int64_t idle = s.inactivityCount;
-  const std::int64_t limit = s.inactivityLimit;
-  const auto warningFrom = static_cast<std::uint16_t>(s.inactivityLimit - kWarningSeconds);
+  if (!s.options.timeAccounting) return kNoWatchdogEvent;
+  const std::int64_t timeLeft = s.watchdog.timeLeft;
+  const std::int64_t idle = s.watchdog.inactivityCount;
+  const std::int64_t limit = s.options.inactivityLimit;
+  const auto warningFrom = static_cast<std::uint16_t>(s.options.inactivityLimit - kWarningSeconds);
   // What the steps after this wait will do.
-  if (timeLeft <= 0 || (timeLeft <= kLowTimeSeconds && s.lowTimeWarned == 0)) return 0;
-  if (limit != 0 && (idle >= limit || (idle >= warningFrom && s.inactivityBell == 0))) return 0;
+  if (timeLeft <= 0 || (timeLeft <= kLowTimeSeconds && !s.watchdog.lowTimeWarned)) return 0;
+  if (limit != 0 && (idle >= limit || (idle >= warningFrom && !s.watchdog.inactivityBell))) return 0;
   // The charge that brings the next of them.
   std::int64_t next = timeLeft;  // time limit
   if (timeLeft > kLowTimeSeconds) next = std::min(next, timeLeft - kLowTimeSeconds);
@@ -199,8 +193,17 @@ bool callerGone(Kit& kit) {
   return kit.remote() && (kit.fossil.status(kit.portIndex()) & platform::Fossil::kStatusCarrier) == 0;
 }
 
+bool sessionMustEnd(Kit& kit) {
+  const Session& s = kit.session;
+  if (s.options.timeAccounting) {
+    const std::int32_t elapsed = clockSeconds(kit) - s.watchdog.lastClockReading;
+    if (s.watchdog.timeLeft - elapsed <= 0) return true;
+  }
+  return callerGone(kit);
+}
+
 bool remoteKeyWaiting(Kit& kit) {
-  if (sessionCheck(kit) == kErrNoSession || !kit.remote()) return false;
+  if (!requireOpenSession(kit) || !kit.remote()) return false;
   const std::uint16_t status = kit.fossil.status(kit.portIndex());
   return (status & platform::Fossil::kStatusReceiveReady) != 0 || !remoteRingEmpty(kit.session);
 }

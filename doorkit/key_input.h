@@ -12,9 +12,13 @@ bool keyWaiting(Kit& kit);
 bool remoteKeyWaiting(Kit& kit);
 // The caller is gone: the line lost its carrier, or SIGHUP or SIGTERM came (which ends
 // a local session too). Keys received before the hang-up are still waiting then.
-// Every wait outside read key asks this, to end through the normal close.
+// Every wait outside readKey() asks this, to end through the normal close.
 bool callerGone(Kit& kit);
-// One pass of the watchdog, as read key runs it.
+// True when the next watchdog pass would end the session for time or for the caller:
+// with time accounting on, the time left charged up to now is gone; or callerGone().
+// For a wait that asks keyWaiting() only and so would otherwise never end.
+bool sessionMustEnd(Kit& kit);
+// One pass of the watchdog, as readKey() runs it.
 void watchdogPass(Kit& kit);
 // Whole seconds the clock must still move, counted from the last clock reading, before
 // a pass finds something to do (a warning, a bell, a timeout, the time limit): 0 when the

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/session_clock.h"
 #include "doorkit/testing/session_rig.h"
 
 namespace doorkit {
@@ -22,7 +23,7 @@ class KeyInputTest : public testing::SessionRig {
   void pushRing(std::array<std::uint8_t, 256>& ring, std::uint8_t& tail, std::string_view keys) {
     for (const char c : keys) ring[tail++] = static_cast<std::uint8_t>(c);
   }
-  std::uint8_t colour(StatusColour which) const { return session.statusColours[which]; }
+  std::uint8_t colour(StatusColour which) const { return session.statusLine.colours[which]; }
   void fillFigures(char c) {
     for (int x = 65; x <= 80; ++x) console.pokeCell(x, kRow, static_cast<std::uint8_t>(c), 0x07);
   }
@@ -31,13 +32,13 @@ class KeyInputTest : public testing::SessionRig {
 TEST_F(KeyInputTest, WaitForKeyOffMakesOnePassAndCharges) {
   open();
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   clock.advanceSeconds(3);
   EXPECT_EQ(readKey(kit), 0);
   EXPECT_EQ(keyboard.polls, 1);
-  EXPECT_EQ(session.timeLeft, 3597);
-  EXPECT_EQ(session.inactivityCount, 3);
-  EXPECT_EQ(session.clockStep, 3);
+  EXPECT_EQ(session.watchdog.timeLeft, 3597);
+  EXPECT_EQ(session.watchdog.inactivityCount, 3);
+  EXPECT_EQ(session.watchdog.clockStep, 3);
 }
 
 TEST_F(KeyInputTest, TakesKeysFromTheirSourcesInOrder) {
@@ -68,23 +69,23 @@ TEST_F(KeyInputTest, TakesKeysFromTheirSourcesInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kitStartup(kit);
-    session.idleRelease = 0;
+    session.options.idleRelease = false;
     while (console.keyPressed()) console.readKey();
     fossil.incoming.clear();
     open(c.baud);
     countHooks();
-    session.waitForKey = 0;
-    session.localInput = c.localInput;
-    session.remoteInput = c.remoteInput;
+    session.options.waitForKey = false;
+    session.options.localInput = c.localInput;
+    session.options.remoteInput = c.remoteInput;
     for (const char k : c.consoleKeys) console.pushKey(static_cast<std::uint8_t>(k));
-    pushRing(session.localRing, session.localTail, c.localRing);
-    pushRing(session.remoteRing, session.remoteTail, c.remoteRing);
+    pushRing(session.rings.localRing, session.rings.localTail, c.localRing);
+    pushRing(session.rings.remoteRing, session.rings.remoteTail, c.remoteRing);
     for (const char b : c.lineBytes) fossil.incoming.push_back(static_cast<std::uint8_t>(b));
-    session.inactivityCount = 50;
+    session.watchdog.inactivityCount = 50;
 
     EXPECT_EQ(readKey(kit), c.expected);
-    EXPECT_EQ(session.lastKey, c.expected);
-    EXPECT_EQ(session.inactivityCount, c.expected != 0 ? 0 : 50);
+    EXPECT_EQ(session.watchdog.lastKey, c.expected);
+    EXPECT_EQ(session.watchdog.inactivityCount, c.expected != 0 ? 0 : 50);
     EXPECT_EQ(console.keyPressed(), c.consoleKeyLeft);
     if (c.expected == 0) {
       EXPECT_EQ(fossil.incoming.size(), c.lineBytes.size());
@@ -94,13 +95,13 @@ TEST_F(KeyInputTest, TakesKeysFromTheirSourcesInOrder) {
 
 TEST_F(KeyInputTest, RingHeadWrapsFrom255To0) {
   open();
-  session.waitForKey = 0;
-  session.localHead = session.localTail = 255;
-  pushRing(session.localRing, session.localTail, "ab");
+  session.options.waitForKey = false;
+  session.rings.localHead = session.rings.localTail = 255;
+  pushRing(session.rings.localRing, session.rings.localTail, "ab");
   EXPECT_EQ(readKey(kit), 'a');
-  EXPECT_EQ(session.localHead, 0);
+  EXPECT_EQ(session.rings.localHead, 0);
   EXPECT_EQ(readKey(kit), 'b');
-  EXPECT_EQ(session.localHead, session.localTail);
+  EXPECT_EQ(session.rings.localHead, session.rings.localTail);
 }
 
 std::uint8_t swallowX(Kit&, std::uint8_t key) { return key == 'x' ? 0 : key; }
@@ -114,13 +115,13 @@ TEST_F(KeyInputTest, FilterThatReturnsZeroSwallowsTheKey) {
   session.hooks.localKeyFilter = swallowX;
   session.hooks.remoteKeyFilter = upperRemote;
 
-  session.waitForKey = 0;
-  session.inactivityCount = 100;
+  session.options.waitForKey = false;
+  session.watchdog.inactivityCount = 100;
   keyboard.type("x");
   EXPECT_EQ(readKey(kit), 0);
-  EXPECT_EQ(session.inactivityCount, 0);  // reset all the same
+  EXPECT_EQ(session.watchdog.inactivityCount, 0);  // reset all the same
 
-  session.waitForKey = 1;
+  session.options.waitForKey = true;
   keyboard.type("xxy");
   EXPECT_EQ(readKey(kit), 'y');
 
@@ -135,7 +136,7 @@ TEST_F(KeyInputTest, ExtendedLocalKeyArrivesAsItsScanCode) {
   keyboard.steps.push_back({0, ScriptedKeyboard::kExtended + kUp});
   EXPECT_EQ(readKey(kit), kUp);
 
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   keyboard.steps.push_back({0, ScriptedKeyboard::kExtended + kUp});
   EXPECT_EQ(readKey(kit), 0);
   EXPECT_EQ(readKey(kit), kUp);
@@ -168,12 +169,12 @@ TEST_F(KeyInputTest, IdleFigureWarningAndTimeout) {
   };
   open();
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.limit) + " limit, idle " + std::to_string(c.idle));
-    session.inactivityLimit = c.limit;
-    session.inactivityCount = 0;
-    session.lastClockReading = clockSeconds(kit);  // earlier bells' 500 ms waits are not this case's
+    session.options.inactivityLimit = c.limit;
+    session.watchdog.inactivityCount = 0;
+    session.watchdog.lastClockReading = clockSeconds(kit);  // earlier bells' 500 ms waits are not this case's
     clock.advanceSeconds(c.idle);  // charged by the pass, like real waiting
     fossil.sent.clear();
     clock.sleptMs = 0;
@@ -181,7 +182,7 @@ TEST_F(KeyInputTest, IdleFigureWarningAndTimeout) {
     fillFigures('?');
 
     EXPECT_EQ(readKey(kit), 0);
-    EXPECT_EQ(session.inactivityCount, c.idle);
+    EXPECT_EQ(session.watchdog.inactivityCount, c.idle);
     if (c.figure != nullptr) {
       EXPECT_EQ(screenText(65, kRow, 4), c.figure);
       EXPECT_EQ(console.attributeAt(65, kRow), colour(c.colour));
@@ -193,7 +194,7 @@ TEST_F(KeyInputTest, IdleFigureWarningAndTimeout) {
     EXPECT_EQ(hookCounts.inactivity, c.timeout ? 1 : 0);
     // After the timeout entry returns, the pass goes on with the time-left figure.
     EXPECT_NE(screenText(74, kRow, 1), "?");
-    session.timeLeft = 3600;
+    session.watchdog.timeLeft = 3600;
   }
 }
 
@@ -201,7 +202,7 @@ TEST_F(KeyInputTest, IdleFigureWarningAndTimeout) {
 TEST_F(KeyInputTest, FirstTwoBellsGoOutBeforeTheWait) {
   open();
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   clock.advanceSeconds(150);
   fossil.sent.clear();
   std::string outAtWait;
@@ -217,14 +218,14 @@ TEST_F(KeyInputTest, FirstTwoBellsGoOutBeforeTheWait) {
 TEST_F(KeyInputTest, BellsRingOncePerReadKey) {
   open();
   countHooks();
-  session.inactivityCount = 130;
+  session.watchdog.inactivityCount = 130;
   keyboard.idle(4, 1);
   keyboard.type("k");
   EXPECT_EQ(readKey(kit), 'k');
   EXPECT_EQ(fossil.sent, "\a\a\a");  // five passes, one set of bells
 
   fossil.sent.clear();
-  session.inactivityCount = 130;
+  session.watchdog.inactivityCount = 130;
   keyboard.idle(2, 1);
   keyboard.type("k");
   EXPECT_EQ(readKey(kit), 'k');
@@ -247,12 +248,12 @@ TEST_F(KeyInputTest, TimeLeftFigure) {
   };
   open();
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.timeLeft);
     hookCounts = {};
-    session.lowTimeWarned = 1;
-    session.timeLeft = c.timeLeft;
+    session.watchdog.lowTimeWarned = true;
+    session.watchdog.timeLeft = c.timeLeft;
     fillFigures('?');
     readKey(kit);
     const std::string expected = c.figure;
@@ -265,7 +266,7 @@ TEST_F(KeyInputTest, TimeLeftFigure) {
 TEST_F(KeyInputTest, NoTimeLeftAtFirstPassEndsAtOnce) {
   open(2400, 0);
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   readKey(kit);
   EXPECT_EQ(screenText(74, kRow, 6), "-0:00 ");
   EXPECT_EQ(console.attributeAt(74, kRow), colour(kColTimeGone));
@@ -278,19 +279,19 @@ TEST_F(KeyInputTest, NoTimeLeftAtFirstPassEndsAtOnce) {
 TEST_F(KeyInputTest, LowTimeWarningOnceUntilTimeIsAbove60Again) {
   open(2400, 62);
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   const int expectedCalls[] = {0, 1, 1, 1};  // at 61, 60, 59, 58 seconds left
   for (const int calls : expectedCalls) {
     clock.advanceSeconds(1);
     readKey(kit);
-    EXPECT_EQ(hookCounts.lowTime, calls) << session.timeLeft;
+    EXPECT_EQ(hookCounts.lowTime, calls) << session.watchdog.timeLeft;
   }
   EXPECT_EQ(screenText(74, kRow, 6), "0:58  ");
 
-  session.timeLeft = 300;
+  session.watchdog.timeLeft = 300;
   readKey(kit);
-  EXPECT_EQ(session.lowTimeWarned, 0);
-  session.timeLeft = 30;
+  EXPECT_FALSE(session.watchdog.lowTimeWarned);
+  session.watchdog.timeLeft = 30;
   readKey(kit);
   EXPECT_EQ(hookCounts.lowTime, 2);
 }
@@ -298,9 +299,9 @@ TEST_F(KeyInputTest, LowTimeWarningOnceUntilTimeIsAbove60Again) {
 TEST_F(KeyInputTest, StatusRowZeroDrawsNothingButStillSupervises) {
   open(2400, 3600, 0);
   countHooks();
-  session.waitForKey = 0;
-  session.timeLeft = 0;
-  session.inactivityCount = 180;
+  session.options.waitForKey = false;
+  session.watchdog.timeLeft = 0;
+  session.watchdog.inactivityCount = 180;
   fossil.carrier = false;
   const auto memory = console.screenMemory();
   const std::vector<std::uint8_t> saved(memory.begin(), memory.end());
@@ -314,7 +315,7 @@ TEST_F(KeyInputTest, StatusRowZeroDrawsNothingButStillSupervises) {
 TEST_F(KeyInputTest, CarrierTestedOnlyOnRemoteCalls) {
   open();
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   fossil.carrier = false;
   readKey(kit);
   readKey(kit);
@@ -323,7 +324,7 @@ TEST_F(KeyInputTest, CarrierTestedOnlyOnRemoteCalls) {
   open(0);
   countHooks();
   hookCounts = {};
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   fossil.incoming.push_back('f');
   EXPECT_EQ(readKey(kit), 0);
   EXPECT_EQ(fossil.statusCalls, 0);
@@ -334,7 +335,7 @@ TEST_F(KeyInputTest, CarrierTestedOnlyOnRemoteCalls) {
 TEST_F(KeyInputTest, CallersKeyBeforeTheHangUpIsTakenThenTheCarrierEndsIt) {
   open();
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
   fossil.incoming.push_back('y');
   fossil.carrier = false;
   EXPECT_EQ(readKey(kit), 'y');
@@ -350,7 +351,7 @@ TEST_F(KeyInputTest, HangUpSignalEndsLocalAndRemoteSessions) {
     open(baud);
     countHooks();
     hookCounts = {};
-    session.waitForKey = 0;
+    session.options.waitForKey = false;
     fossil.signalled = true;
     clock.sleptMs = 0;
     EXPECT_EQ(readKey(kit), 0);
@@ -364,7 +365,7 @@ TEST_F(KeyInputTest, DefaultCarrierLostEndsTheSession) {
   open();
   fossil.carrier = false;
   EXPECT_THROW(readKey(kit), platform::testing::ExitCalled);
-  EXPECT_EQ(session.online, 0);
+  EXPECT_FALSE(session.driver.online);
 }
 
 TEST_F(KeyInputTest, IdleWaitGivesTimeAwayUntilTheInactivityTimeout) {
@@ -377,13 +378,13 @@ TEST_F(KeyInputTest, IdleWaitGivesTimeAwayUntilTheInactivityTimeout) {
     open();
     while (console.keyPressed()) console.readKey();
     if (unreadLocalKey) {
-      session.localInput = 0;
+      session.options.localInput = false;
       console.pushKey('a');
     }
     keyboard.polls = 0;
     EXPECT_THROW(readKey(kit), platform::testing::ExitCalled);
-    EXPECT_EQ(session.inactivityCount, 180);
-    EXPECT_EQ(session.timeLeft, 3600 - 180);
+    EXPECT_EQ(session.watchdog.inactivityCount, 180);
+    EXPECT_EQ(session.watchdog.timeLeft, 3600 - 180);
     EXPECT_EQ(keyboard.polls, 181);
     EXPECT_NE(fossil.sent.find("* Keyboard inactivity timeout!"), std::string::npos);
   }
@@ -391,64 +392,100 @@ TEST_F(KeyInputTest, IdleWaitGivesTimeAwayUntilTheInactivityTimeout) {
 
 void slowWarning(Kit& kit) {
   kit.clock.sleepMilliseconds(3000);  // as a handler's long output would take
-  kit.session.lowTimeWarned = 1;
+  kit.session.watchdog.lowTimeWarned = true;
 }
 
 TEST_F(KeyInputTest, TimeIsChargedByTheNextPass) {
   open(2400, 100);
   countHooks();
-  session.waitForKey = 0;
+  session.options.waitForKey = false;
 
   // Accounting off: the reading still advances, so the pause is never charged.
-  session.timeAccounting = 0;
+  session.options.timeAccounting = false;
   clock.advanceSeconds(5);
   readKey(kit);
-  EXPECT_EQ(session.timeLeft, 100);
-  session.timeAccounting = 1;
+  EXPECT_EQ(session.watchdog.timeLeft, 100);
+  session.options.timeAccounting = true;
   clock.advanceSeconds(2);
   readKey(kit);
-  EXPECT_EQ(session.timeLeft, 98);
-  EXPECT_EQ(session.inactivityCount, 2);
+  EXPECT_EQ(session.watchdog.timeLeft, 98);
+  EXPECT_EQ(session.watchdog.inactivityCount, 2);
 
   // Time spent inside a pass shows in the following pass's clock step.
   session.hooks.lowTimeWarning = slowWarning;
-  session.timeLeft = 50;
+  session.watchdog.timeLeft = 50;
   readKey(kit);
-  EXPECT_EQ(session.timeLeft, 50);
+  EXPECT_EQ(session.watchdog.timeLeft, 50);
   readKey(kit);
-  EXPECT_EQ(session.clockStep, 3);
-  EXPECT_EQ(session.timeLeft, 47);
-  EXPECT_EQ(session.inactivityCount, 5);
+  EXPECT_EQ(session.watchdog.clockStep, 3);
+  EXPECT_EQ(session.watchdog.timeLeft, 47);
+  EXPECT_EQ(session.watchdog.inactivityCount, 5);
 }
 
 TEST_F(KeyInputTest, ClosedSessionTouchesNothing) {
-  session.waitForKey = 1;
-  const std::int32_t reading = session.lastClockReading;
+  session.options.waitForKey = true;
+  const std::int32_t reading = session.watchdog.lastClockReading;
   clock.advanceSeconds(10);
   console.pushKey('a');
   EXPECT_EQ(readKey(kit), 0);
   EXPECT_EQ(session.errorCode, kErrNoSession);
-  EXPECT_EQ(session.lastClockReading, reading);
+  EXPECT_EQ(session.watchdog.lastClockReading, reading);
   EXPECT_FALSE(remoteKeyWaiting(kit));
   EXPECT_EQ(fossil.statusCalls, 0);
 }
 
+// What the next pass would end on, asked without making one: nothing is charged.
+TEST_F(KeyInputTest, SessionMustEndForTimeChargedToNowOrTheCallerGone) {
+  struct Case {
+    const char* name;
+    std::int32_t baud;
+    bool timeAccounting;
+    std::int32_t timeLeft;
+    std::int32_t secondsSinceCharge;
+    bool carrier;
+    bool signalled;
+    bool mustEnd;
+  };
+  const Case cases[] = {
+      {"time left", 2400, true, 10, 9, true, false, false},
+      {"time runs out by now", 2400, true, 10, 10, true, false, true},
+      {"already out", 2400, true, 0, 0, true, false, true},
+      {"accounting off", 2400, false, 10, 20, true, false, false},
+      {"carrier lost", 2400, true, 3600, 0, false, false, true},
+      {"local call has no carrier", 0, true, 3600, 0, false, false, false},
+      {"hang-up signal on a local call", 0, false, 3600, 0, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.baud);
+    session.options.timeAccounting = c.timeAccounting;
+    session.watchdog.timeLeft = c.timeLeft;
+    clock.advanceSeconds(c.secondsSinceCharge);
+    fossil.carrier = c.carrier;
+    fossil.signalled = c.signalled;
+    EXPECT_EQ(sessionMustEnd(kit), c.mustEnd);
+    EXPECT_EQ(session.watchdog.timeLeft, c.timeLeft);
+    fossil.carrier = true;
+    fossil.signalled = false;
+  }
+}
+
 TEST_F(KeyInputTest, KeyWaitingIgnoresTheInputFlags) {
   open();
-  session.localInput = 0;
-  session.remoteInput = 0;
+  session.options.localInput = false;
+  session.options.remoteInput = false;
   EXPECT_FALSE(keyWaiting(kit));
   console.pushKey('a');
   EXPECT_TRUE(keyWaiting(kit));
   console.readKey();
-  pushRing(session.localRing, session.localTail, "l");
+  pushRing(session.rings.localRing, session.rings.localTail, "l");
   EXPECT_TRUE(keyWaiting(kit));
-  session.localHead = session.localTail;
+  session.rings.localHead = session.rings.localTail;
   fossil.incoming.push_back('f');
   EXPECT_TRUE(remoteKeyWaiting(kit));
   EXPECT_TRUE(keyWaiting(kit));
   fossil.incoming.clear();
-  pushRing(session.remoteRing, session.remoteTail, "r");
+  pushRing(session.rings.remoteRing, session.rings.remoteTail, "r");
   EXPECT_TRUE(remoteKeyWaiting(kit));
 
   open(0);

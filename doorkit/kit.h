@@ -19,8 +19,8 @@ struct Kit {
   platform::Clock& clock;
   platform::Process& process;
 
-  int portIndex() const { return session.portNumber - 1; }
-  bool remote() const { return session.baudRate != 0; }
+  int portIndex() const { return session.driver.portNumber - 1; }
+  bool remote() const { return session.driver.baudRate != 0; }
 };
 
 }  // namespace doorkit

@@ -28,7 +28,7 @@ void erase(Kit& kit, Line& line, std::size_t count) {
 
 bool accepted(const Kit& kit, char key, bool full) {
   if (full) return charInSet(key, kFullLineKeys);
-  return charInSet(key, kEditingKeys) || charInSet(key, kit.session.allowedCharacters);
+  return charInSet(key, kEditingKeys) || charInSet(key, kit.session.options.allowedCharacters);
 }
 
 // Applies one accepted key; true when it ends the input.
@@ -55,7 +55,7 @@ bool apply(Kit& kit, Line& line, char key, int maxLength) {
     case kEnter:
       return true;
     default: {
-      const char mask = kit.session.maskCharacter;
+      const char mask = kit.session.options.maskCharacter;
       const char echo = mask != 0 ? mask : key;
       writeText(kit, std::string_view(&echo, 1));
       line.push_back(key);
@@ -68,12 +68,12 @@ bool apply(Kit& kit, Line& line, char key, int maxLength) {
 
 bool charInSet(char c, std::string_view set) { return set.find(c) != std::string_view::npos; }
 
-Line lineEditor(Kit& kit, std::int16_t maxLength, bool upperCase) {
+Line editLine(Kit& kit, std::int16_t maxLength, bool upperCase) {
   Session& s = kit.session;
   // The line holds 80 characters; a larger maximum would echo what it cannot keep.
   const int limit = std::min<int>(maxLength, static_cast<int>(Line::kCapacity));
-  Line line = s.preTypedText;  // already on the screen: nothing is written for it
-  s.preTypedText.clear();
+  Line line = s.options.preTypedText;  // already on the screen: nothing is written for it
+  s.options.preTypedText.clear();
 
   for (;;) {
     const bool full = static_cast<int>(line.size()) >= limit;
@@ -83,9 +83,9 @@ Line lineEditor(Kit& kit, std::int16_t maxLength, bool upperCase) {
       key = static_cast<char>(readKey(kit));
       if (upperCase) key = platform::asciiUpper(key);
       taken = accepted(kit, key, full);
-    } while (!taken && s.online != 0);
+    } while (!taken && s.driver.online);
     if (taken && apply(kit, line, key, limit)) break;
-    if (s.online == 0) break;
+    if (!s.driver.online) break;
   }
   return line;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The line editor: one edited line of bounded length from either side.
+// editLine(): one edited line of bounded length from either side.
 #include <cstdint>
 #include <string_view>
 
@@ -7,7 +7,7 @@
 
 namespace doorkit {
 
-platform::ShortString<80> lineEditor(Kit& kit, std::int16_t maxLength, bool upperCase);
+platform::ShortString<80> editLine(Kit& kit, std::int16_t maxLength, bool upperCase);
 bool charInSet(char c, std::string_view set);
 
 }  // namespace doorkit

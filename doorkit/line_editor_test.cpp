@@ -11,7 +11,7 @@ namespace {
 
 using testing::ScriptedKeyboard;
 
-// What erase characters sends for n characters: n BS, n blanks, n BS.
+// What eraseCharacters() sends for n characters: n BS, n blanks, n BS.
 std::string erased(std::size_t n) { return std::string(n, '\b') + std::string(n, ' ') + std::string(n, '\b'); }
 std::string repeated(std::string_view text, int n) {
   std::string out;
@@ -75,17 +75,17 @@ TEST_F(LineEditorTest, EditsTheLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     kitStartup(kit);  // back to the default set and flags
-    session.idleRelease = 0;
+    session.options.idleRelease = false;
     open();
     countHooks();
     keyboard.steps.clear();
-    session.preTypedText = c.preTyped;
-    session.maskCharacter = c.mask;
-    if (c.allowed != nullptr) session.allowedCharacters = std::string_view(c.allowed);
+    session.options.preTypedText = c.preTyped;
+    session.options.maskCharacter = c.mask;
+    if (c.allowed != nullptr) session.options.allowedCharacters = std::string_view(c.allowed);
     keyboard.type(c.keys);
-    EXPECT_EQ(lineEditor(kit, c.maxLength, c.upperCase).str(), c.line);
+    EXPECT_EQ(editLine(kit, c.maxLength, c.upperCase).str(), c.line);
     EXPECT_EQ(fossil.sent, c.echo);
-    EXPECT_TRUE(session.preTypedText.empty());
+    EXPECT_TRUE(session.options.preTypedText.empty());
     EXPECT_TRUE(keyboard.steps.empty());  // CR was the last key and was taken
   }
 }
@@ -97,11 +97,11 @@ TEST_F(LineEditorTest, ExtendedKeyArrivesAsItsScanCode) {
   keyboard.steps.push_back({0, ScriptedKeyboard::kExtended + kUp});
   keyboard.steps.push_back({0, ScriptedKeyboard::kExtended + kHome});
   keyboard.type("\r");
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "aHG");
+  EXPECT_EQ(editLine(kit, 50, false).str(), "aHG");
   EXPECT_EQ(fossil.sent, "aHG");
 }
 
-void dropOnline(Kit& kit) { kit.session.online = 0; }
+void dropOnline(Kit& kit) { kit.session.driver.online = false; }
 
 TEST_F(LineEditorTest, ReturnsWhenTheCallerGoesOffline) {
   // A replacement carrier handler that returns: the editor stops after the key
@@ -109,16 +109,16 @@ TEST_F(LineEditorTest, ReturnsWhenTheCallerGoesOffline) {
   session.hooks.carrierLost = dropOnline;
   fossil.carrier = false;
   keyboard.type("ab");
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "a");
+  EXPECT_EQ(editLine(kit, 50, false).str(), "a");
   EXPECT_EQ(fossil.sent, "a");
 
   keyboard.steps.clear();
   fossil.sent.clear();
-  session.online = 1;
-  session.preTypedText = std::string_view("kept");
+  session.driver.online = true;
+  session.options.preTypedText = std::string_view("kept");
   keyboard.idle(3, 0);
-  keyboard.type("\x01");  // ends read key's wait, is not accepted
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "kept");
+  keyboard.type("\x01");  // ends readKey()'s wait, is not accepted
+  EXPECT_EQ(editLine(kit, 50, false).str(), "kept");
   EXPECT_EQ(fossil.sent, "");
 }
 
@@ -127,12 +127,12 @@ TEST(LineEditorClosedTest, ClosedSessionReturnsPreTypedTextAndWritesNothing) {
   auto& [clock, console, fossil, process, session, kit] = rig;
   kitStartup(kit);
   console.pushKey('x');
-  session.preTypedText = std::string_view("ready");
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "ready");
-  EXPECT_TRUE(session.preTypedText.empty());
-  EXPECT_EQ(lineEditor(kit, 50, false).str(), "");
+  session.options.preTypedText = std::string_view("ready");
+  EXPECT_EQ(editLine(kit, 50, false).str(), "ready");
+  EXPECT_TRUE(session.options.preTypedText.empty());
+  EXPECT_EQ(editLine(kit, 50, false).str(), "");
   EXPECT_TRUE(fossil.sent.empty());
-  EXPECT_TRUE(console.keyPressed());  // read key returned at once without taking it
+  EXPECT_TRUE(console.keyPressed());  // readKey() returned at once without taking it
 }
 
 TEST(CharInSetTest, FindsAnywhereInTheText) {

@@ -31,7 +31,7 @@ constexpr std::string_view kLocal = "Local";
 constexpr std::string_view kNode = "Node";
 constexpr std::string_view kNoVersion = "0.00";
 
-// By Session::multitasker and Session::emulation; other values draw nothing.
+// By Environment::multitasker and Caller::emulation; other values draw nothing.
 constexpr std::array<std::string_view, 4> kMultitaskerTags = {"    ", "  DV", "OS/2", " Win"};
 constexpr std::array<std::string_view, 3> kEmulationTags = {"Mono", "Ansi", "Avt0"};
 
@@ -40,59 +40,55 @@ std::uint8_t endingAt(int endColumn, std::size_t length) {
   return static_cast<std::uint8_t>(endColumn + 1 - static_cast<int>(length));
 }
 
-void blankRow(Kit& kit, std::uint8_t row) {
-  directTextWrite(kit, 1, row, repeatText(" ", kColumns), kBlankAttribute);
-}
-
 void drawSecondLine(Kit& kit, std::uint8_t row) {
   const Session& s = kit.session;
   platform::ShortString<kColumns> text(" ");
-  text.append(s.productName);
-  if (s.productVersion != std::string_view(kNoVersion)) {
+  text.append(s.statusLine.productName);
+  if (s.statusLine.productVersion != std::string_view(kNoVersion)) {
     text.append(" v");
-    text.append(s.productVersion);
+    text.append(s.statusLine.productVersion);
   }
-  if (!s.productAuthor.empty()) {
+  if (!s.statusLine.productAuthor.empty()) {
     text.append("  by ");
-    text.append(s.productAuthor);
+    text.append(s.statusLine.productAuthor);
   }
   text.append("  ");
-  text.append(s.statusNote);
-  directTextWrite(kit, 1, row, padRight(text, kColumns), s.statusColours[kColSecondLine]);
+  text.append(s.statusLine.note);
+  directTextWrite(kit, 1, row, padRight(text, kColumns), s.statusLine.colours[kColSecondLine]);
 }
 
 void drawMainLine(Kit& kit, std::uint8_t row) {
   const Session& s = kit.session;
-  const auto& colour = s.statusColours;
+  const auto& colour = s.statusLine.colours;
   directTextWrite(kit, 1, row, repeatText(" ", kColumns), colour[kColRowFill]);
 
   std::size_t aliasLength = 0;
-  if (!platform::equalsIgnoringCase(s.alias, s.userName)) {
-    platform::Str255 alias(s.alias.view().substr(0, kNameShown));
+  if (!platform::equalsIgnoringCase(s.caller.alias, s.caller.userName)) {
+    platform::Str255 alias(s.caller.alias.view().substr(0, kNameShown));
     alias.append("  ");
     directTextWrite(kit, kNameColumn, row, alias, colour[kColAlias]);
     aliasLength = alias.size();
   }
   directTextWrite(kit, static_cast<std::uint8_t>(kNameColumn + aliasLength), row,
-                  s.userName.view().substr(0, kNameShown), colour[kColUserName]);
+                  s.caller.userName.view().substr(0, kNameShown), colour[kColUserName]);
 
   directTextWrite(kit, kLabelsColumn, row, kLabels, colour[kColLabels]);
 
-  if (s.showNode != 0) {
+  if (s.statusLine.showNode) {
     platform::Str255 node(kNode);
-    node.append(numberToText(s.nodeNumber));
+    node.append(numberToText(s.caller.nodeNumber));
     directTextWrite(kit, endingAt(kNodeEnd, node.size()), row, node, colour[kColNode]);
   }
-  if (s.multitasker < kMultitaskerTags.size())
-    directTextWrite(kit, kMultitaskerColumn, row, kMultitaskerTags[s.multitasker],
+  if (s.environment.multitasker < kMultitaskerTags.size())
+    directTextWrite(kit, kMultitaskerColumn, row, kMultitaskerTags[s.environment.multitasker],
                     colour[kColMultitasker]);
-  if (s.emulation < kEmulationTags.size())
-    directTextWrite(kit, kEmulationColumn, row, kEmulationTags[s.emulation], colour[kColEmulation]);
+  if (s.caller.emulation < kEmulationTags.size())
+    directTextWrite(kit, kEmulationColumn, row, kEmulationTags[s.caller.emulation], colour[kColEmulation]);
 
-  if (s.baudRate == 0) {
+  if (s.driver.baudRate == 0) {
     directTextWrite(kit, kLocalColumn, row, kLocal, colour[kColLineFigure]);
   } else {
-    const platform::Str255 baud = numberToText(s.baudRate);
+    const platform::Str255 baud = numberToText(s.driver.baudRate);
     directTextWrite(kit, endingAt(kBaudEnd, baud.size()), row, baud, colour[kColLineFigure]);
   }
 }
@@ -102,17 +98,17 @@ void drawMainLine(Kit& kit, std::uint8_t row) {
 void placeWindow(Kit& kit, int& cursorRow) {
   const Session& s = kit.session;
   platform::Console& console = kit.console;
-  const int row = s.statusRow;
+  const int row = s.statusLine.row;
   if (row == 0) {
     console.setWindow(1, 1, kColumns, kRows);
   } else if (row <= kLastTopRow) {
     console.setWindow(1, row + 2, kColumns, kRows);
   } else if (row <= kRows) {
-    const int lastRow = row - s.statusGap - 1;
+    const int lastRow = row - s.statusLine.gap - 1;
     if (lastRow < cursorRow) {
-      for (int i = 0; i < s.statusGap; ++i) console.write('\n');
+      for (int i = 0; i < s.statusLine.gap; ++i) console.write('\n');
       console.write("\r\n");
-      cursorRow -= s.statusGap + 1;
+      cursorRow -= s.statusLine.gap + 1;
     }
     console.setWindow(1, 1, kColumns, lastRow);  // refused by the console below row 1
   }
@@ -137,6 +133,20 @@ void directTextWrite(Kit& kit, std::uint8_t column, std::uint8_t row, std::strin
   }
 }
 
+void blankRow(Kit& kit, std::uint8_t row) {
+  directTextWrite(kit, 1, row, repeatText(" ", kColumns), kBlankAttribute);
+}
+
+void setStatusColours(Session& s, bool colour) {
+  if (colour) {
+    s.statusLine.colours = kColourStatusColours;
+    s.statusLine.monochrome = false;
+  } else {
+    s.statusLine.colours.fill(kMonochromeStatusColour);
+    s.statusLine.monochrome = true;
+  }
+}
+
 void redrawStatusLine(Kit& kit) {
   Session& s = kit.session;
   platform::Console& console = kit.console;
@@ -146,27 +156,27 @@ void redrawStatusLine(Kit& kit) {
   placeWindow(kit, cursorRow);
   console.gotoXY(cursorColumn, cursorRow);
 
-  if (s.drawnStatusRow != s.statusRow) {
-    if (s.drawnStatusRow != 0) blankRow(kit, s.drawnStatusRow);
-    s.drawnStatusRow = s.statusRow;
+  if (s.statusLine.drawnRow != s.statusLine.row) {
+    if (s.statusLine.drawnRow != 0) blankRow(kit, s.statusLine.drawnRow);
+    s.statusLine.drawnRow = s.statusLine.row;
   }
-  if (s.statusRow != 0) {
-    if (s.statusRow == kRows && s.secondStatusLine != 0)
-      drawSecondLine(kit, static_cast<std::uint8_t>(s.statusRow - 1));
-    drawMainLine(kit, s.statusRow);
+  if (s.statusLine.row != 0) {
+    if (s.statusLine.row == kRows && s.statusLine.secondLine)
+      drawSecondLine(kit, static_cast<std::uint8_t>(s.statusLine.row - 1));
+    drawMainLine(kit, s.statusLine.row);
   }
   console.gotoXY(cursorColumn, cursorRow);
 }
 
-std::uint8_t sessionCheck(Kit& kit) {
+bool requireOpenSession(Kit& kit) {
   Session& s = kit.session;
-  if (s.sessionOpen == 0) {
+  if (!s.open) {
     s.errorCode = kErrNoSession;
-    return s.errorCode;
+    return false;
   }
-  if (s.statusRow != s.drawnStatusRow) redrawStatusLine(kit);
+  if (s.statusLine.row != s.statusLine.drawnRow) redrawStatusLine(kit);
   s.errorCode = kErrNone;
-  return s.errorCode;
+  return true;
 }
 
 }  // namespace doorkit

@@ -11,7 +11,13 @@ namespace doorkit {
 void directTextWrite(Kit& kit, std::uint8_t column, std::uint8_t row, std::string_view text,
                      std::uint8_t attribute);
 void redrawStatusLine(Kit& kit);
-// Run first by every caller-facing operation; returns the error code (0 or 1).
-std::uint8_t sessionCheck(Kit& kit);
+// Blanks the whole row in light grey on black, as the screen stands with no status line.
+void blankRow(Kit& kit, std::uint8_t row);
+// The status colours for a colour or a monochrome screen, and the monochrome flag.
+void setStatusColours(Session& s, bool colour);
+// Run first by every caller-facing operation: false, with the error code set to
+// kErrNoSession, while no session is open; else redraws a moved status line, clears the
+// error code and returns true.
+bool requireOpenSession(Kit& kit);
 
 }  // namespace doorkit

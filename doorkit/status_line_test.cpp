@@ -24,18 +24,18 @@ constexpr std::uint8_t kAliasColour = 0x1F;
 class StatusLineTest : public ::testing::Test, protected testing::KitRig {
  protected:
   StatusLineTest() {
-    session.statusColours = kColourStatusColours;
-    session.statusGap = 1;
-    session.nodeNumber = 1;
-    session.statusRow = 25;
-    session.sessionOpen = 1;
-    session.userName.assign("John Doe");
-    session.alias.assign("John Doe");
-    session.emulation = kAnsi;
-    session.baudRate = 2400;
-    session.productName.assign("bmFossil Driver Unit");
-    session.productVersion.assign("1.02");
-    session.productAuthor.assign("Quennell");
+    session.statusLine.colours = kColourStatusColours;
+    session.statusLine.gap = 1;
+    session.caller.nodeNumber = 1;
+    session.statusLine.row = 25;
+    session.open = true;
+    session.caller.userName.assign("John Doe");
+    session.caller.alias.assign("John Doe");
+    session.caller.emulation = kAnsi;
+    session.driver.baudRate = 2400;
+    session.statusLine.productName.assign("bmFossil Driver Unit");
+    session.statusLine.productVersion.assign("1.02");
+    session.statusLine.productAuthor.assign("Quennell");
   }
 
   std::string row(int y) const {
@@ -64,8 +64,8 @@ class StatusLineTest : public ::testing::Test, protected testing::KitRig {
 };
 
 TEST_F(StatusLineTest, MainLineElementsColumnsAndColours) {
-  session.alias.assign("Sysop");
-  session.showNode = 1;
+  session.caller.alias.assign("Sysop");
+  session.statusLine.showNode = true;
   redrawStatusLine(kit);
 
   std::string expected(80, ' ');
@@ -88,7 +88,7 @@ TEST_F(StatusLineTest, MainLineElementsColumnsAndColours) {
   EXPECT_TRUE(attributes(55, 58, 25, 0x19));
   EXPECT_TRUE(attributes(61, 73, 25, kLabel));
   EXPECT_TRUE(attributes(74, 80, 25, kFill));
-  EXPECT_EQ(session.drawnStatusRow, 25);
+  EXPECT_EQ(session.statusLine.drawnRow, 25);
 }
 
 TEST_F(StatusLineTest, NamesAndTags) {
@@ -123,11 +123,11 @@ TEST_F(StatusLineTest, NamesAndTags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    session.alias = c.alias;
-    session.userName = c.userName;
-    session.multitasker = c.multitasker;
-    session.emulation = c.emulation;
-    session.baudRate = c.baud;
+    session.caller.alias = c.alias;
+    session.caller.userName = c.userName;
+    session.environment.multitasker = c.multitasker;
+    session.caller.emulation = c.emulation;
+    session.driver.baudRate = c.baud;
     redrawStatusLine(kit);
     EXPECT_EQ(cells(c.column, 25, static_cast<int>(c.text.size())), c.text);
   }
@@ -136,18 +136,18 @@ TEST_F(StatusLineTest, NamesAndTags) {
 }
 
 TEST_F(StatusLineTest, NodeNumberEndsAtColumn42) {
-  session.showNode = 1;
+  session.statusLine.showNode = true;
   const struct {
     std::uint8_t node;
     int column;
     std::string text;
   } cases[] = {{1, 38, "Node1"}, {12, 37, "Node12"}, {255, 36, "Node255"}};
   for (const auto& c : cases) {
-    session.nodeNumber = c.node;
+    session.caller.nodeNumber = c.node;
     redrawStatusLine(kit);
     EXPECT_EQ(cells(c.column - 1, 25, static_cast<int>(c.text.size()) + 2), " " + c.text + " ");
   }
-  session.showNode = 0;
+  session.statusLine.showNode = false;
   redrawStatusLine(kit);
   EXPECT_EQ(cells(30, 25, 13), std::string(13, ' '));
 }
@@ -155,7 +155,7 @@ TEST_F(StatusLineTest, NodeNumberEndsAtColumn42) {
 TEST_F(StatusLineTest, BottomRowScrollsTheCursorRowOutOfTheWay) {
   fillScreen();
   console.gotoXY(7, 25);
-  session.secondStatusLine = 1;
+  session.statusLine.secondLine = true;
   redrawStatusLine(kit);
 
   // One LF and one CR LF: everything moved up two rows.
@@ -182,7 +182,7 @@ TEST_F(StatusLineTest, CursorAboveTheNewWindowStaysWithoutScrolling) {
 }
 
 TEST_F(StatusLineTest, SecondStatusLineText) {
-  session.secondStatusLine = 1;
+  session.statusLine.secondLine = true;
   const struct {
     const char* label;
     std::string version, author, note, text;
@@ -193,15 +193,15 @@ TEST_F(StatusLineTest, SecondStatusLineText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    session.productVersion = c.version;
-    session.productAuthor = c.author;
-    session.statusNote = c.note;
+    session.statusLine.productVersion = c.version;
+    session.statusLine.productAuthor = c.author;
+    session.statusLine.note = c.note;
     redrawStatusLine(kit);
     EXPECT_EQ(row(24), c.text + std::string(80 - c.text.size(), ' '));
   }
   // Only on row 25 is there room for it.
   console.clearScreen();
-  session.statusRow = 20;
+  session.statusLine.row = 20;
   redrawStatusLine(kit);
   EXPECT_EQ(row(19), std::string(80, ' '));
 }
@@ -214,9 +214,9 @@ TEST_F(StatusLineTest, PlacementByStatusRow) {
   const Case cases[] = {{1, 3, 25}, {10, 12, 25}, {11, 1, 9}, {20, 1, 18}, {25, 1, 23}, {0, 1, 25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.statusRow));
-    const std::uint8_t previous = session.drawnStatusRow;
+    const std::uint8_t previous = session.statusLine.drawnRow;
     console.gotoXY(1, 1);
-    session.statusRow = c.statusRow;
+    session.statusLine.row = c.statusRow;
     redrawStatusLine(kit);
     EXPECT_EQ(console.window().y1, c.windowTop);
     EXPECT_EQ(console.window().y2, c.windowBottom);
@@ -229,7 +229,7 @@ TEST_F(StatusLineTest, PlacementByStatusRow) {
       EXPECT_TRUE(attributes(1, 80, previous, 0x07));
     }
   }
-  EXPECT_EQ(session.drawnStatusRow, 0);
+  EXPECT_EQ(session.statusLine.drawnRow, 0);
 }
 
 TEST_F(StatusLineTest, RowsOffTheScreenLeaveWindowAndScreenAlone) {
@@ -237,7 +237,7 @@ TEST_F(StatusLineTest, RowsOffTheScreenLeaveWindowAndScreenAlone) {
   std::array<std::uint8_t, platform::Console::kScreenBytes> copy{};
   std::copy(console.screenMemory().begin(), console.screenMemory().end(), copy.begin());
   for (const std::uint8_t statusRow : {std::uint8_t{26}, std::uint8_t{255}}) {
-    session.statusRow = statusRow;
+    session.statusLine.row = statusRow;
     redrawStatusLine(kit);
     EXPECT_EQ(console.window().y1, 2);
     EXPECT_EQ(console.window().y2, 20);
@@ -267,26 +267,26 @@ TEST_F(StatusLineTest, DirectTextWrite) {
   EXPECT_EQ(console.attribute(), attribute);
 }
 
-TEST_F(StatusLineTest, SessionCheck) {
-  session.sessionOpen = 0;
-  EXPECT_EQ(sessionCheck(kit), kErrNoSession);
+TEST_F(StatusLineTest, RequireOpenSession) {
+  session.open = false;
+  EXPECT_FALSE(requireOpenSession(kit));
   EXPECT_EQ(session.errorCode, kErrNoSession);
   EXPECT_EQ(row(25), std::string(80, ' '));
 
-  session.sessionOpen = 1;
+  session.open = true;
   session.errorCode = kErrNoDriver;
-  EXPECT_EQ(sessionCheck(kit), kErrNone);
+  EXPECT_TRUE(requireOpenSession(kit));
   EXPECT_EQ(session.errorCode, kErrNone);
   EXPECT_EQ(cells(2, 25, 8), "John Doe");
 
   // Drawn already: no redraw over what is there now.
   console.pokeCell(2, 25, '#', 0x07);
-  EXPECT_EQ(sessionCheck(kit), kErrNone);
+  EXPECT_TRUE(requireOpenSession(kit));
   EXPECT_EQ(console.charAt(2, 25), '#');
 
   // A new row moves the line and blanks the old one.
-  session.statusRow = 1;
-  EXPECT_EQ(sessionCheck(kit), kErrNone);
+  session.statusLine.row = 1;
+  EXPECT_TRUE(requireOpenSession(kit));
   EXPECT_EQ(row(25), std::string(80, ' '));
   EXPECT_EQ(cells(2, 1, 8), "John Doe");
   EXPECT_EQ(console.window().y1, 3);

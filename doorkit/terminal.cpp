@@ -22,27 +22,30 @@ constexpr std::uint8_t kBlinkBit = 128;
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
 
-bool open(Kit& kit) { return sessionCheck(kit) != kErrNoSession; }
-
 // Anything that is neither ANSI nor Avatar is driven as plain text.
 bool plain(const Kit& kit) {
-  return kit.session.emulation != kAnsi && kit.session.emulation != kAvatar;
+  return kit.session.caller.emulation != kAnsi && kit.session.caller.emulation != kAvatar;
 }
 
-bool sendsToCaller(const Kit& kit) { return kit.session.remoteOutput != 0 && kit.remote(); }
+bool sendsToCaller(const Kit& kit) { return kit.session.options.remoteOutput && kit.remote(); }
 
-// The character loop of write text, after the session check.
-void putText(Kit& kit, std::string_view text) {
+// Where text goes: to both sides as the echo setting says, or to the caller only.
+enum class Mirror : bool { kCallerOnly = false, kAsSet = true };
+
+// The character loop of writeText(), after requireOpenSession().
+void putText(Kit& kit, std::string_view text, Mirror mirror = Mirror::kAsSet) {
   const Session& s = kit.session;
+  const bool local = mirror == Mirror::kAsSet && s.options.localEcho;
   for (const char ch : text) {
-    if (s.localEcho != 0 && (ch != kBell || s.localBell != 0)) kit.console.write(ch);
+    if (local && (ch != kBell || s.options.localBell)) kit.console.write(ch);
     if (sendsToCaller(kit)) kit.fossil.transmit(kit.portIndex(), static_cast<std::uint8_t>(ch));
   }
 }
 
-void putLineEnds(Kit& kit, std::int16_t count) {
+void putLineEnds(Kit& kit, std::int16_t count, Mirror mirror) {
+  const bool local = mirror == Mirror::kAsSet && kit.session.options.localEcho;
   for (std::int16_t i = 0; i < count; ++i) {
-    if (kit.session.localEcho != 0) kit.console.write(kLineEnd);
+    if (local) kit.console.write(kLineEnd);
     if (sendsToCaller(kit)) {
       for (const char ch : kLineEnd) kit.fossil.transmit(kit.portIndex(), static_cast<std::uint8_t>(ch));
     }
@@ -50,33 +53,29 @@ void putLineEnds(Kit& kit, std::int16_t count) {
 }
 
 // Control sequences go this way, so they never show on the local screen.
-void putToCallerOnly(Kit& kit, std::string_view text) {
-  const std::uint8_t echo = kit.session.localEcho;
-  kit.session.localEcho = 0;
-  putText(kit, text);
-  kit.session.localEcho = echo;
+void putToCallerOnly(Kit& kit, std::string_view text) { putText(kit, text, Mirror::kCallerOnly); }
+
+void putLines(Kit& kit, std::string_view text, std::int16_t count, Mirror mirror) {
+  // The line ends are held back too while no session is open: nothing at all
+  // reaches either side before the session opens.
+  if (!requireOpenSession(kit)) return;
+  putText(kit, text, mirror);
+  putLineEnds(kit, count, mirror);
 }
 
 }  // namespace
 
 void writeText(Kit& kit, std::string_view text) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   putText(kit, text);
 }
 
 void writeLines(Kit& kit, std::string_view text, std::int16_t count) {
-  // The line ends are held back too while no session is open: nothing at all
-  // reaches either side before the session opens.
-  if (!open(kit)) return;
-  putText(kit, text);
-  putLineEnds(kit, count);
+  putLines(kit, text, count, Mirror::kAsSet);
 }
 
 void writeToCallerOnly(Kit& kit, std::string_view text, std::int16_t count) {
-  const std::uint8_t echo = kit.session.localEcho;
-  kit.session.localEcho = 0;
-  writeLines(kit, text, count);
-  kit.session.localEcho = echo;
+  putLines(kit, text, count, Mirror::kCallerOnly);
 }
 
 void eraseCharacters(Kit& kit, std::int16_t count) {
@@ -88,9 +87,9 @@ void eraseCharacters(Kit& kit, std::int16_t count) {
 }
 
 void clearScreen(Kit& kit) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   kit.console.clearScreen();
-  if (kit.session.emulation == kAnsi) {
+  if (kit.session.caller.emulation == kAnsi) {
     putToCallerOnly(kit, ansi::kClearScreen);
   } else {
     putToCallerOnly(kit, std::string_view(&kFormFeed, 1));
@@ -98,13 +97,13 @@ void clearScreen(Kit& kit) {
 }
 
 void positionCursor(Kit& kit, std::uint8_t column, std::uint8_t row) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   if (plain(kit)) {
     kit.session.errorCode = kErrNeedsAnsi;
     return;
   }
   platform::Str255 code;
-  if (kit.session.emulation == kAnsi) {
+  if (kit.session.caller.emulation == kAnsi) {
     code = ansi::kIntroducer;
     code.append(numberToText(row));
     code.push_back(ansi::kPositionSeparator);
@@ -121,56 +120,56 @@ void positionCursor(Kit& kit, std::uint8_t column, std::uint8_t row) {
 }
 
 void setAttribute(Kit& kit, std::uint8_t attribute) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   Session& s = kit.session;
   if (plain(kit)) {
-    if (s.plainColourLock == 0) kit.console.setAttribute(attribute);
+    if (!s.options.plainColourLock) kit.console.setAttribute(attribute);
     s.errorCode = kErrNeedsAnsi;
     return;
   }
 
   platform::ShortString<14> code;  // the longest: ESC [ 0; 1;33; 40 ;5 m
-  const bool wasBlinking = s.blink != 0;
-  s.blink = attribute >= kBlinkBit ? 1 : 0;
+  const bool wasBlinking = s.terminal.blink;
+  s.terminal.blink = attribute >= kBlinkBit;
   const auto colour = static_cast<std::uint8_t>(attribute & ~kBlinkBit);
   const auto fg = static_cast<std::uint8_t>(colour % 16);
   const auto bg = static_cast<std::uint8_t>(colour / 16);
 
-  if (s.emulation == kAnsi) {
+  if (s.caller.emulation == kAnsi) {
     code = ansi::kIntroducer;
     if (wasBlinking) code.append(ansi::kReset);
     // After a blinking colour the remembered foreground still carries 128, so the
     // foreground is always sent again to follow the reset.
-    if (fg != s.currentForeground) code.append(ansi::kForegroundParts[fg]);
+    if (fg != s.terminal.currentForeground) code.append(ansi::kForegroundParts[fg]);
     code.append(ansi::kBackgroundParts[bg]);
-    if (s.blink != 0) code.append(ansi::kBlink);
+    if (s.terminal.blink) code.append(ansi::kBlink);
     code.push_back(ansi::kColourEnd);
   } else {
     code.push_back(avatar::kLead);
     code.push_back(avatar::kSetAttribute);
     code.push_back(static_cast<char>(colour));
-    if (s.blink != 0) {
+    if (s.terminal.blink) {
       code.push_back(avatar::kLead);
       code.push_back(avatar::kBlinkOn);
     }
   }
   putToCallerOnly(kit, code);
 
-  s.currentForeground = static_cast<std::uint8_t>(fg + (s.blink != 0 ? kBlinkBit : 0));
-  s.currentBackground = bg;
+  s.terminal.currentForeground = static_cast<std::uint8_t>(fg + (s.terminal.blink ? kBlinkBit : 0));
+  s.terminal.currentBackground = bg;
   kit.console.setAttribute(attribute);
 }
 
 void setForeground(Kit& kit, std::uint8_t colour) {
-  setAttribute(kit, static_cast<std::uint8_t>(kit.session.currentBackground * 16 + colour));
+  setAttribute(kit, static_cast<std::uint8_t>(kit.session.terminal.currentBackground * 16 + colour));
 }
 
 void setBackground(Kit& kit, std::uint8_t colour) {
-  setAttribute(kit, static_cast<std::uint8_t>(colour * 16 + kit.session.currentForeground));
+  setAttribute(kit, static_cast<std::uint8_t>(colour * 16 + kit.session.terminal.currentForeground));
 }
 
 void moveCursor(Kit& kit, std::uint8_t count, char direction) {
-  if (!open(kit)) return;
+  if (!requireOpenSession(kit)) return;
   if (plain(kit)) {
     kit.session.errorCode = kErrNeedsAnsi;
     return;
@@ -178,7 +177,7 @@ void moveCursor(Kit& kit, std::uint8_t count, char direction) {
   const std::optional<Direction> way = parseDirection(direction);
   if (!way) {
     kit.session.errorCode = kErrBadDirection;
-  } else if (kit.session.emulation == kAnsi) {
+  } else if (kit.session.caller.emulation == kAnsi) {
     platform::Str255 code = ansi::kIntroducer;
     code.append(numberToText(count));
     code.push_back(ansi::kCursorMoveFinal[*way]);

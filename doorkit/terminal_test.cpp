@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
+#include "doorkit/session_open_close.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
 #include "platform/testing/fake_process.h"
@@ -156,13 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TerminalTest, RemembersColourSentToCaller) {
   open(kAnsi);
   setAttribute(kit, 0x9E);
-  EXPECT_EQ(session.currentForeground, 14 + 128);
-  EXPECT_EQ(session.currentBackground, 1);
-  EXPECT_EQ(session.blink, 1);
+  EXPECT_EQ(session.terminal.currentForeground, 14 + 128);
+  EXPECT_EQ(session.terminal.currentBackground, 1);
+  EXPECT_TRUE(session.terminal.blink);
   setAttribute(kit, 0x25);
-  EXPECT_EQ(session.currentForeground, 5);
-  EXPECT_EQ(session.currentBackground, 2);
-  EXPECT_EQ(session.blink, 0);
+  EXPECT_EQ(session.terminal.currentForeground, 5);
+  EXPECT_EQ(session.terminal.currentBackground, 2);
+  EXPECT_FALSE(session.terminal.blink);
 }
 
 struct PlainColourCase {
@@ -179,16 +180,16 @@ class PlainColourTest : public TerminalTest, public ::testing::WithParamInterfac
 TEST_P(PlainColourTest, SendsNothingAndLeavesRememberedColours) {
   const PlainColourCase& c = GetParam();
   open(kPlain);
-  session.plainColourLock = c.lock;
-  session.currentForeground = 2;  // remembered from before; plain never changes it
-  session.currentBackground = 1;
+  session.options.plainColourLock = c.lock;
+  session.terminal.currentForeground = 2;  // remembered from before; plain never changes it
+  session.terminal.currentBackground = 1;
   c.request(kit);
   EXPECT_EQ(fossil.sent, "");
   EXPECT_EQ(session.errorCode, kErrNeedsAnsi);
   EXPECT_EQ(console.attribute(), c.localAttribute);
-  EXPECT_EQ(session.currentForeground, 2);
-  EXPECT_EQ(session.currentBackground, 1);
-  EXPECT_EQ(session.blink, 0);
+  EXPECT_EQ(session.terminal.currentForeground, 2);
+  EXPECT_EQ(session.terminal.currentBackground, 1);
+  EXPECT_FALSE(session.terminal.blink);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,8 +328,8 @@ TEST_F(TerminalTest, OutputFlagsAndLocalSession) {
     SCOPED_TRACE(c.name);
     open(kAnsi, c.baud);
     console.clearScreen();
-    session.localEcho = c.echo;
-    session.remoteOutput = c.remote;
+    session.options.localEcho = c.echo;
+    session.options.remoteOutput = c.remote;
     writeText(kit, "ab");
     EXPECT_EQ(fossil.sent, c.sent);
     EXPECT_EQ(row(1), c.local);
@@ -340,7 +341,7 @@ TEST_F(TerminalTest, BellReachesCallerAndSoundsLocallyOnlyWithBellFlag) {
     SCOPED_TRACE(static_cast<int>(bell));
     open(kAnsi);
     host.beeps = 0;
-    session.localBell = static_cast<std::uint8_t>(bell);
+    session.options.localBell = static_cast<std::uint8_t>(bell);
     writeText(kit, "\ax");
     EXPECT_EQ(fossil.sent, "\ax");
     EXPECT_EQ(host.beeps, bell);
@@ -406,7 +407,7 @@ TEST_F(TerminalTest, WriteToCallerOnlyKeepsLocalScreenAndRestoresEcho) {
   EXPECT_EQ(row(1), "");
   EXPECT_EQ(console.whereX(), 1);
   EXPECT_EQ(console.whereY(), 1);
-  EXPECT_EQ(session.localEcho, 1);
+  EXPECT_TRUE(session.options.localEcho);
   writeText(kit, "seen");
   EXPECT_EQ(row(1), "seen");
 }
@@ -422,10 +423,10 @@ TEST_F(TerminalTest, ClearScreenInEachEmulation) {
     open(c.emulation);
     writeLines(kit, "old text", 1);
     writeText(kit, "more");
-    session.localEcho = 0;  // the local window is cleared all the same
+    session.options.localEcho = false;  // the local window is cleared all the same
     fossil.sent.clear();
     clearScreen(kit);
-    session.localEcho = 1;
+    session.options.localEcho = true;
     EXPECT_EQ(fossil.sent, c.sent);
     EXPECT_EQ(row(1), "");
     EXPECT_EQ(row(2), "");
@@ -453,10 +454,10 @@ TEST_F(TerminalTest, NothingHappensBeforeTheSessionOpens) {
       {"moveCursor bad direction", [](Kit& k) { moveCursor(k, 3, 'x'); }},
   };
   // Remote ANSI in every other respect, with the colour lock off.
-  session.portNumber = 1;
-  session.baudRate = 2400;
-  session.emulation = kAnsi;
-  session.plainColourLock = 0;
+  session.driver.portNumber = 1;
+  session.driver.baudRate = 2400;
+  session.caller.emulation = kAnsi;
+  session.options.plainColourLock = false;
   console.write("keep");
   console.gotoXY(3, 2);
   const auto screen = console.screenMemory();
@@ -472,9 +473,9 @@ TEST_F(TerminalTest, NothingHappensBeforeTheSessionOpens) {
     EXPECT_EQ(console.whereX(), 3);
     EXPECT_EQ(console.whereY(), 2);
     EXPECT_EQ(console.attribute(), 0x07);
-    EXPECT_EQ(session.currentForeground, 0);
-    EXPECT_EQ(session.blink, 0);
-    EXPECT_EQ(session.localEcho, 1);
+    EXPECT_EQ(session.terminal.currentForeground, 0);
+    EXPECT_FALSE(session.terminal.blink);
+    EXPECT_TRUE(session.options.localEcho);
   }
 }
 

@@ -6,7 +6,7 @@
 
 #include "doorkit/door_sys.h"
 #include "doorkit/kit.h"
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
 #include "doorkit/string_routines.h"
 #include "doorkit/testing/kit_rig.h"
 #include "fuzz/dos_lines.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kLinesRead = 36;  // the original 31 and the handle
+constexpr std::size_t kLinesRead = 36;  // lines 1 to 31 of the format and the handle
 
 std::string cut(const std::string& text, std::size_t length) { return text.substr(0, length); }
 
@@ -40,16 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto lines = fuzz::dosLines(data, size, kLinesRead);
   const std::string& comLine = lines[0];
   const int port = comLine.size() >= 4 && comLine[3] >= '0' && comLine[3] <= '9' ? comLine[3] - '0' : 0;
-  FUZZ_CHECK(session.portNumber == port);
-  FUZZ_CHECK(session.baudRate == (port == 0 ? 0 : session.connectRate));
-  FUZZ_CHECK(session.userName == cut(lines[9], 35));
-  FUZZ_CHECK(session.alias == session.userName.view());
-  FUZZ_CHECK(session.location == cut(lines[10], 30));
-  FUZZ_CHECK(session.homePhone == cut(lines[11], 15));
-  FUZZ_CHECK(session.dataPhone == cut(lines[12], 15));
-  FUZZ_CHECK(session.lastCallDate == cut(lines[16], 8));
+  FUZZ_CHECK(session.driver.portNumber == port);
+  FUZZ_CHECK(session.driver.baudRate == (port == 0 ? 0 : session.driver.connectRate));
+  FUZZ_CHECK(session.caller.userName == cut(lines[9], 35));
+  FUZZ_CHECK(session.caller.alias == session.caller.userName.view());
+  FUZZ_CHECK(session.caller.location == cut(lines[10], 30));
+  FUZZ_CHECK(session.caller.homePhone == cut(lines[11], 15));
+  FUZZ_CHECK(session.caller.dataPhone == cut(lines[12], 15));
+  FUZZ_CHECK(session.caller.lastCallDate == cut(lines[16], 8));
   const bool graphics = doorkit::upperCase(lines[19]) == std::string_view("GR");
-  FUZZ_CHECK(session.emulation == (graphics ? doorkit::kAnsi : doorkit::kPlain));
+  FUZZ_CHECK(session.caller.emulation == (graphics ? doorkit::kAnsi : doorkit::kPlain));
   FUZZ_CHECK(session.dropFile.handle == cut(lines[35], 35));
   return 0;
 }

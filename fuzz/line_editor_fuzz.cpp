@@ -1,4 +1,4 @@
-// The line editor over the kit and fake devices, fed keys, clock steps and a
+// editLine() over the kit and fake devices, fed keys, clock steps and a
 // carrier drop in any order: the line it returns stays within its bounds and
 // what the caller was shown matches it.
 //
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "doorkit/kit.h"
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
 #include "doorkit/line_editor.h"
+#include "doorkit/session_open_close.h"
 #include "doorkit/testing/kit_rig.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/console.h"
@@ -64,8 +65,8 @@ class ScriptedKeys final : public platform::ConsoleHost {
 };
 
 // Handlers that return, as a door may install; losing the carrier still ends the input.
-void quietWarning(doorkit::Kit& kit) { kit.session.lowTimeWarned = 1; }
-void dropOnline(doorkit::Kit& kit) { kit.session.online = 0; }
+void quietWarning(doorkit::Kit& kit) { kit.session.watchdog.lowTimeWarned = true; }
+void dropOnline(doorkit::Kit& kit) { kit.session.driver.online = false; }
 void ignore(doorkit::Kit&) {}
 
 }  // namespace
@@ -85,23 +86,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptedKeys keys(data + kSettings, size - kSettings, clock, fossil);
   console.setHost(&keys);
   doorkit::kitStartup(kit);
-  session.idleRelease = 0;  // a real wait would not move the fake clock
+  session.options.idleRelease = false;  // a real wait would not move the fake clock
 
   if (ownSet) {
     // A chosen part of the printable characters, and the high half when asked.
-    session.allowedCharacters.clear();
+    session.options.allowedCharacters.clear();
     for (int c = 0x20; c <= 0xFF; ++c) {
       const bool printable = c <= 0x7E && (data[2] >> (c & 7) & 1) != 0;
       const bool high = c >= 0x80 && (data[3] & 1) != 0;
-      if (printable || high) session.allowedCharacters.push_back(static_cast<char>(c));
+      if (printable || high) session.options.allowedCharacters.push_back(static_cast<char>(c));
     }
   }
-  const std::string allowed(session.allowedCharacters.view());
+  const std::string allowed(session.options.allowedCharacters.view());
   std::string preTyped;
   for (std::size_t i = 0; i < preTypedLength && !allowed.empty(); ++i) preTyped += allowed[i * 13 % allowed.size()];
-  session.preTypedText = preTyped;
-  preTyped = session.preTypedText.str();  // as cut to the editor's 80
-  if (masked) session.maskCharacter = kMask;
+  session.options.preTypedText = preTyped;
+  preTyped = session.options.preTypedText.str();  // as cut to the editor's 80
+  if (masked) session.options.maskCharacter = kMask;
 
   doorkit::sessionOpen(kit, 1, 2400, 2400, "Fuzz Caller", "Fuzz Caller", timeLeft, doorkit::kAnsi, 25);
   if (returningHooks) {
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   platform::ShortString<80> line;
   try {
-    line = doorkit::lineEditor(kit, maxLength, upperCase);
+    line = doorkit::editLine(kit, maxLength, upperCase);
   } catch (const platform::testing::ExitCalled& exit) {
     // Only the kit's own handlers end the session from inside the editor.
     FUZZ_CHECK(!returningHooks);
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  FUZZ_CHECK(session.preTypedText.empty());
+  FUZZ_CHECK(session.options.preTypedText.empty());
   const std::size_t limit = static_cast<std::size_t>(std::clamp<int>(maxLength, 0, kLineCapacity));
   FUZZ_CHECK(line.size() <= std::max(limit, preTyped.size()));
   for (const char c : line.view()) FUZZ_CHECK(c == ' ' || allowed.find(c) != std::string::npos);

@@ -6,7 +6,8 @@
 #include "app/door.h"
 #include "app/door_sink.h"
 #include "app/local_sink.h"
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
+#include "doorkit/session_open_close.h"
 #include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "doorkit/lifecycle.h"
+#include "doorkit/kit_startup.h"
+#include "doorkit/session_open_close.h"
 #include "doorkit/testing/kit_rig.h"
 #include "platform/console.h"
 #include "platform/testing/fake_clock.h"
@@ -76,7 +77,7 @@ inline HookCounts hookCounts;
 
 inline void countLowTime(Kit& kit) {
   ++hookCounts.lowTime;
-  kit.session.lowTimeWarned = 1;  // as the default does
+  kit.session.watchdog.lowTimeWarned = true;  // as the default does
 }
 inline void countCarrierLost(Kit&) { ++hookCounts.carrierLost; }
 inline void countInactivity(Kit&) { ++hookCounts.inactivity; }
@@ -90,7 +91,7 @@ class SessionRig : public ::testing::Test, protected KitRig {
     console.setHost(&keyboard);
     kitStartup(kit);
     // The real release waits on descriptors in real time; the fake clock would not move.
-    session.idleRelease = 0;
+    session.options.idleRelease = false;
     hookCounts = {};
   }
 

@@ -1,17 +1,18 @@
-#include "app/run_flow.h"
+#include "app/run_session.h"
 
+#include "app/caller_gone.h"
 #include "app/dialogue.h"
 #include "app/door_constants.h"
 #include "app/message_stamp.h"
 #include "app/misconfiguration.h"
 #include "app/pause_prompt.h"
-#include "app/caller_gone.h"
 #include "app/run_log.h"
 #include "app/save_message.h"
 #include "app/wall_files.h"
 #include "doorkit/caller_line.h"
 #include "doorkit/drop_file.h"
-#include "doorkit/lifecycle.h"
+#include "doorkit/hook_call.h"
+#include "doorkit/session_open_close.h"
 #include "doorkit/terminal.h"
 #include "platform/line_choice.h"
 
@@ -30,11 +31,11 @@ void refusePlainCaller(Door& door) {
 }
 
 // The caller left while the door waited for the lock: the kit's lost-carrier handler,
-// as read key would call it, ends through the session close. Not a watchdog pass: its
+// as readKey() would call it, ends through sessionClose(). Not a watchdog pass: its
 // key step would wait up to a second for input that will never come.
 [[noreturn]] void endAfterHangUp(Door& door) {
   doorkit::Kit& kit = door.kit;
-  if (kit.session.hooks.carrierLost != nullptr) kit.session.hooks.carrierLost(kit);
+  doorkit::callHook(kit, kit.session.hooks.carrierLost);
   doorkit::sessionClose(kit);
 }
 }  // namespace
@@ -57,7 +58,7 @@ void runSession(Door& door) {
 
   doorkit::sessionOpenFromRecord(kit, kStatusRow);
   doorkit::clearScreen(kit);
-  if (kit.session.emulation == doorkit::kPlain) refusePlainCaller(door);
+  if (kit.session.caller.emulation == doorkit::kPlain) refusePlainCaller(door);
 
   const Message message = runDialogue(door);
   const auto name = stampedName(door.config.nameChoice, kit.session);
