@@ -24,6 +24,7 @@
 #include "platform/file_lookup.h"
 #include "platform/line_choice.h"
 #include "platform/line_driver.h"
+#include "platform/line_signals.h"
 #include "platform/local_screen.h"
 #include "platform/process.h"
 

@@ -10,7 +10,6 @@
 
 #include "platform/fossil.h"
 #include "platform/line_setting.h"
-#include "platform/line_signals.h"  // installLineSignals, which every user of the line calls
 #include "platform/telnet_filter.h"
 
 namespace platform {
