@@ -10,18 +10,12 @@
 
 #include "platform/clock.h"
 #include "platform/input_wait.h"
+#include "platform/testing/in_child.h"
 
 namespace platform {
 namespace {
 
-int inChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
+using platform::testing::inChild;
 
 constexpr int kLongMs = 20'000;  // a wait that did not wake would outlast the test's timeout
 

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/testing/in_child.h"
 
 namespace platform {
 namespace {
@@ -44,16 +45,7 @@ void writeAll(int fd, const std::string& bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-// Runs `body` in a child process and returns its wait status. The body's return
-// value is the exit code; bodies that leave another way report through that.
-int inChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
+using platform::testing::inChild;
 
 std::string fdSetting(int fd) { return "fd:" + std::to_string(fd); }
 

@@ -13,22 +13,14 @@
 #include <string>
 
 #include "platform/line_driver.h"
+#include "platform/testing/in_child.h"
 
 namespace platform {
 namespace {
 
 constexpr int kPort = 0;
 
-// Runs `body` in a child process and returns its wait status; the body's return value
-// is the exit code. Signal handlers last for the whole process, hence the child.
-int inChild(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
+using platform::testing::inChild;
 
 std::string fdSetting(int fd) { return "fd:" + std::to_string(fd); }
 
