@@ -28,20 +28,6 @@ using bbsfile::readConfig;
 
 namespace {
 
-struct Paths {
-  std::string config, data, templ, temp, lock;
-};
-
-Paths pathsIn(const std::string& directory) {
-  Paths p;
-  p.config = platform::lookupPath(directory, kConfigFile);
-  p.data = platform::lookupPath(directory, kDataFile);
-  p.templ = platform::lookupPath(directory, kTemplateFile);
-  p.temp = platform::lookupPath(directory, kTempFile);
-  p.lock = lockPathFor(p.data);
-  return p;
-}
-
 // A stored field for the sysop's terminal: CP437 as UTF-8, control bytes as blanks,
 // so a planted escape sequence cannot act on it.
 std::string shown(std::string_view field) {
@@ -84,7 +70,7 @@ MaintenanceResult fileFailure(const platform::FileError& error) {
 }
 
 // The configuration, or the reason there is none: a file error or a refusal.
-std::optional<MaintenanceResult> loadConfig(const Paths& paths, Config& config) {
+std::optional<MaintenanceResult> loadConfig(const DoorPaths& paths, Config& config) {
   const ConfigResult result = readConfig(paths.config);
   if (result.fileError) return fileFailure(*result.fileError);
   if (result.problem != ConfigProblem::kNone)
@@ -93,7 +79,7 @@ std::optional<MaintenanceResult> loadConfig(const Paths& paths, Config& config) 
   return std::nullopt;
 }
 
-std::optional<MaintenanceResult> takeLock(platform::NodeLock& lock, const Paths& paths, platform::Clock& clock) {
+std::optional<MaintenanceResult> takeLock(platform::NodeLock& lock, const DoorPaths& paths, platform::Clock& clock) {
   switch (lock.acquire(paths.lock, clock, platform::NodeLock::kDefaultWaitMs, nullptr)) {
     case platform::NodeLock::Result::kHeld:
       return std::nullopt;
@@ -106,7 +92,7 @@ std::optional<MaintenanceResult> takeLock(platform::NodeLock& lock, const Paths&
   return failure(lockTimeoutText(paths.lock, platform::NodeLock::kDefaultWaitMs), kExitLockTimeout);
 }
 
-MaintenanceResult list(const Paths& paths) {
+MaintenanceResult list(const DoorPaths& paths) {
   std::vector<MessageRecord> records;
   if (auto error = readMessages(platform::findCaseless(paths.data), records)) return fileFailure(*error);
   MaintenanceResult result;
@@ -121,7 +107,7 @@ MaintenanceResult list(const Paths& paths) {
   return result;
 }
 
-MaintenanceResult remove(const Paths& paths, std::size_t number, platform::Clock& clock) {
+MaintenanceResult remove(const DoorPaths& paths, std::size_t number, platform::Clock& clock) {
   Config config;
   if (auto refused = loadConfig(paths, config)) return *refused;
   platform::NodeLock lock;
@@ -144,7 +130,7 @@ MaintenanceResult remove(const Paths& paths, std::size_t number, platform::Clock
   return result;
 }
 
-MaintenanceResult rebuild(const Paths& paths, platform::Clock& clock) {
+MaintenanceResult rebuild(const DoorPaths& paths, platform::Clock& clock) {
   Config config;
   if (auto refused = loadConfig(paths, config)) return *refused;
   platform::NodeLock lock;
@@ -169,7 +155,7 @@ std::optional<std::string> displayPlaceFault(const std::string& displayPath) {
   return std::nullopt;
 }
 
-MaintenanceResult check(const Paths& paths) {
+MaintenanceResult check(const DoorPaths& paths) {
   MaintenanceResult result;
   int faults = 0;
   auto fault = [&](const std::string& line) {
@@ -222,7 +208,7 @@ MaintenanceResult check(const Paths& paths) {
 
 MaintenanceResult runMaintenance(const CommandLine& commandLine, const std::string& programDirectory,
                                  platform::Clock& clock) {
-  const Paths paths = pathsIn(programDirectory);
+  const DoorPaths paths = doorPathsIn(programDirectory);
   switch (commandLine.command) {
     case Command::kList:
       return list(paths);

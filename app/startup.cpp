@@ -8,6 +8,7 @@
 #include "app/door_constants.h"
 #include "app/pipe_codes.h"
 #include "app/run_log.h"
+#include "app/wall_files.h"
 #include "bbsfile/config.h"
 #include "platform/console.h"
 #include "platform/empty_file.h"
@@ -62,10 +63,11 @@ void showReadingConfig(Door& door) {
 
 void formPaths(Door& door, const char* argv0) {
   door.programDirectory = platform::programDirectory(argv0);
-  door.dataPath = platform::lookupPath(door.programDirectory, kDataFile);
-  door.configPath = platform::lookupPath(door.programDirectory, kConfigFile);
-  door.templatePath = platform::lookupPath(door.programDirectory, kTemplateFile);
-  door.tempPath = platform::lookupPath(door.programDirectory, kTempFile);
+  const DoorPaths paths = doorPathsIn(door.programDirectory);
+  door.dataPath = paths.data;
+  door.configPath = paths.config;
+  door.templatePath = paths.templ;
+  door.tempPath = paths.temp;
 }
 
 void readConfiguration(Door& door) {

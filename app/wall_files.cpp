@@ -5,6 +5,7 @@
 #include "app/display_file.h"
 #include "app/door_constants.h"
 #include "app/message_store.h"
+#include "platform/file_lookup.h"
 #include "platform/path_split.h"
 #include "platform/replace_file.h"
 
@@ -13,6 +14,16 @@ namespace walltag {
 std::string lockPathFor(const std::string& dataPath) {
   // One fixed spelling, so every node opens the same file.
   return platform::splitPath(dataPath).directory + std::string(kLockFile);
+}
+
+DoorPaths doorPathsIn(const std::string& programDirectory) {
+  DoorPaths paths;
+  paths.config = platform::lookupPath(programDirectory, kConfigFile);
+  paths.data = platform::lookupPath(programDirectory, kDataFile);
+  paths.templ = platform::lookupPath(programDirectory, kTemplateFile);
+  paths.temp = platform::lookupPath(programDirectory, kTempFile);
+  paths.lock = lockPathFor(paths.data);
+  return paths;
 }
 
 std::string lockTimeoutText(const std::string& lockPath, int waitMs) {

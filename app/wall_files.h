@@ -17,6 +17,12 @@ using bbsfile::Config;
 // The node lock's file, beside the record file: "WALLTAG.LCK".
 std::string lockPathFor(const std::string& dataPath);
 
+// The door's own files in its program directory, each found without regard to case.
+struct DoorPaths {
+  std::string config, data, templ, temp, lock;
+};
+DoorPaths doorPathsIn(const std::string& programDirectory);
+
 // The report when the lock's wait ran out (exit 251): what was waited for and for how long.
 std::string lockTimeoutText(const std::string& lockPath, int waitMs);
 
