@@ -63,6 +63,9 @@ class Console {
   std::span<const std::uint8_t, kScreenBytes> screenMemory() const { return memory_; }
   // Stores one cell; cells outside the 80 x 25 screen are dropped.
   void pokeCell(int x, int y, std::uint8_t ch, std::uint8_t attribute);
+  // Stores into the screen memory of any console so far. While it stands, no screen
+  // has changed, so what was drawn at that count is still there.
+  static std::uint64_t screenStores() { return screenStores_; }
   std::uint8_t charAt(int x, int y) const;
   std::uint8_t attributeAt(int x, int y) const;
 
@@ -95,6 +98,7 @@ class Console {
   Clock& clock_;
   ConsoleHost* host_ = nullptr;
   std::array<std::uint8_t, kScreenBytes> memory_{};
+  static inline std::uint64_t screenStores_ = 0;
   Window window_{};
   int cursorX_ = 1;
   int cursorY_ = 1;

@@ -261,6 +261,7 @@ void LineDriver::restoreAllTerminals() {
 }
 
 void LineDriver::writeOut() {
+  if (outputLength_ == 0) return;  // every status() and receive() comes here: no clock read for nothing
   std::size_t sent = 0;
   std::int64_t deadline = monotonicMs() + stallLimitMs_;
   while (sent < outputLength_ && !carrierLost_) {

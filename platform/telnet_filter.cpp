@@ -77,8 +77,14 @@ bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
 std::size_t TelnetFilter::filter(std::uint8_t* buffer, std::size_t count) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t byte = buffer[i];
+    // Plain data, nearly all of any input, passes as feed() would pass it, without the call.
+    if (state_ == State::kData && !afterCr_ && byte != kIac && byte != kCr && byte != kDel) {
+      buffer[kept++] = byte;
+      continue;
+    }
     std::uint8_t out = 0;
-    if (feed(buffer[i], out)) buffer[kept++] = out;
+    if (feed(byte, out)) buffer[kept++] = out;
   }
   return kept;
 }
