@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "platform/clock.h"
@@ -16,6 +17,7 @@ namespace platform {
 namespace {
 
 constexpr int kMaxReopens = 8;  // rotations seen in a row before writing where we are
+constexpr int kLockPollMs = 2;
 
 class Descriptor {
  public:
@@ -41,11 +43,22 @@ int openForAppend(const std::string& path) {
   return fd;
 }
 
-// A run that must end (SIGHUP, SIGTERM) writes its line at once, rotated or not.
-class HangupAbort final : public WaitAbort {
- public:
-  bool mustGiveUp() override { return hangupSignalled(); }
-};
+// The lock file opened as the node lock opens it (0600, no symlink), tried every
+// kLockPollMs: the lock is held for microseconds, so a writer among many gets it soon.
+// A run that must end (SIGHUP, SIGTERM) stops waiting at once: the sleep ends on the
+// hang-up pipe.
+bool lockWithin(NodeLock& lock, const std::string& lockPath, int waitMs) {
+  SystemClock clock;
+  const std::int64_t deadline = clock.milliseconds() + waitMs;
+  for (;;) {
+    const NodeLock::Result result = lock.acquire(lockPath, clock, 0, nullptr);
+    if (result == NodeLock::Result::kHeld) return true;
+    if (result == NodeLock::Result::kFailed || hangupSignalled()) return false;
+    const std::int64_t left = deadline - clock.milliseconds();
+    if (left <= 0) return false;
+    clock.sleepMilliseconds(static_cast<int>(left < kLockPollMs ? left : kLockPollMs));
+  }
+}
 
 // Whether `fd` is still the file at `path`: another writer may have renamed it aside.
 bool isCurrent(int fd, const std::string& path, struct stat& info) {
@@ -82,11 +95,8 @@ bool AppendLog::append(std::string_view line) {
   bytes += '\n';
   Descriptor log(openForAppend(path_));
   if (log.get() < 0) return false;
-  SystemClock clock;
-  HangupAbort abort;
   NodeLock lock;
-  if (lock.acquire(lockPath_, clock, lockWaitMs_, &abort) != NodeLock::Result::kHeld)
-    return writeWhole(log.get(), bytes);
+  if (!lockWithin(lock, lockPath_, lockWaitMs_)) return writeWhole(log.get(), bytes);
   for (int reopen = 0; reopen < kMaxReopens; ++reopen) {
     struct stat info {};
     if (!isCurrent(log.get(), path_, info)) {
