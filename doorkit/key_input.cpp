@@ -91,11 +91,7 @@ bool sameCells(const std::uint8_t* screen, const std::uint8_t* cells, std::size_
   return true;
 }
 
-void drawFigure(Kit& kit, std::uint8_t column, FigureCells& figure) {
-  const std::uint8_t row = kit.session.statusLine.row;
-  if (row == 0) return;
-  if (figure.shownOn == &kit.console && figure.shownRow == row && figure.shownAt == platform::Console::screenStores())
-    return;
+void showFigure(Kit& kit, std::uint8_t column, std::uint8_t row, FigureCells& figure) {
   constexpr int kColumns = platform::Console::kColumns;
   const bool fits = row <= platform::Console::kRows && column + static_cast<int>(figure.length) - 1 <= kColumns;
   const std::size_t at = (static_cast<std::size_t>(row - 1) * kColumns + column - 1) * 2;
@@ -104,6 +100,24 @@ void drawFigure(Kit& kit, std::uint8_t column, FigureCells& figure) {
   figure.shownOn = &kit.console;
   figure.shownRow = row;
   figure.shownAt = platform::Console::screenStores();
+}
+
+// Nothing stored on any screen since the figure was last seen on this one: it is there.
+inline void drawFigure(Kit& kit, std::uint8_t column, FigureCells& figure) {
+  const std::uint8_t row = kit.session.statusLine.row;
+  if (row == 0) return;
+  if (figure.shownOn == &kit.console && figure.shownRow == row && figure.shownAt == platform::Console::screenStores())
+    return;
+  showFigure(kit, column, row, figure);
+}
+
+// requireOpenSession() as readKey() and remoteKeyWaiting() need it on every pass: with
+// the session open and the status line where it was drawn, no call.
+bool sessionReady(Kit& kit) {
+  Session& s = kit.session;
+  if (!s.open || s.statusLine.row != s.statusLine.drawnRow) return requireOpenSession(kit);
+  s.errorCode = kErrNone;
+  return true;
 }
 
 bool localRingEmpty(const Session& s) { return s.rings.localHead == s.rings.localTail; }
@@ -227,7 +241,7 @@ void carrierStep(Kit& kit, bool callerKeyTaken) {
 }  // namespace
 
 std::uint8_t readKey(Kit& kit) {
-  if (!requireOpenSession(kit)) return 0;
+  if (!sessionReady(kit)) return 0;
   Session& s = kit.session;
   s.watchdog.lastKey = 0;
   s.watchdog.inactivityBell = false;  // the bells ring at most once per readKey()
@@ -287,7 +301,7 @@ bool sessionMustEnd(Kit& kit) {
 }
 
 bool remoteKeyWaiting(Kit& kit) {
-  if (!requireOpenSession(kit) || !kit.remote()) return false;
+  if (!sessionReady(kit) || !kit.remote()) return false;
   const std::uint16_t status = kit.fossil.status(kit.portIndex());
   return (status & platform::Fossil::kStatusReceiveReady) != 0 || !remoteRingEmpty(kit.session);
 }

@@ -128,12 +128,10 @@ std::uint8_t Console::attributeAt(int x, int y) const {
   return onScreen(x, y) ? memory_[cellOffset(x, y) + 1] : 0;
 }
 
-bool Console::keyPressed() {
-  if (host_ != nullptr) {
-    // A full repaint per key would cap a key stream at a few thousand keys a second.
-    if (clock_.milliseconds() - lastPaintMs_ >= kBusyPaintMs) present();
-    host_->pollKeys(*this);
-  }
+bool Console::pollHost() {
+  // A full repaint per key would cap a key stream at a few thousand keys a second.
+  if (clock_.milliseconds() - lastPaintMs_ >= kBusyPaintMs) present();
+  host_->pollKeys(*this);
   return keyHead_ != keyTail_;
 }
 

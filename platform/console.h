@@ -73,7 +73,7 @@ class Console {
   // keyPressed() runs on every `watchdogPass`, so while keys stream in it paints at most
   // once per kBusyPaintMs; every wait (readKey, delay, present) still paints first.
   static constexpr std::int64_t kBusyPaintMs = 20;
-  bool keyPressed();
+  bool keyPressed() { return host_ == nullptr ? keyHead_ != keyTail_ : pollHost(); }
   std::uint8_t readKey();  // waits for a key; 0 at once when no host can give one
   void pushKey(std::uint8_t key);
   void pushExtendedKey(std::uint8_t scanCode);
@@ -91,6 +91,7 @@ class Console {
   std::string_view transcript() const { return {transcript_.data(), transcriptLength_}; }
 
  private:
+  bool pollHost();  // keyPressed() with a host
   void lineFeed();
   void scrollUp();
   void record(char byte);

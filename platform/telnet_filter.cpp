@@ -1,5 +1,7 @@
 #include "platform/telnet_filter.h"
 
+#include <array>
+
 namespace platform {
 
 namespace {
@@ -14,6 +16,14 @@ constexpr std::uint8_t kSb = 0xFA;
 constexpr std::uint8_t kSe = 0xF0;
 constexpr std::uint8_t kWill = 0xFB;
 constexpr std::uint8_t kDont = 0xFE;  // WILL, WONT, DO, DONT are FBh to FEh
+
+// Bytes that feed() passes unchanged in data after anything but CR.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  plain[kIac] = plain[kCr] = plain[kDel] = false;
+  return plain;
+}();
 }  // namespace
 
 bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
@@ -79,7 +89,7 @@ std::size_t TelnetFilter::filter(std::uint8_t* buffer, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t byte = buffer[i];
     // Plain data, nearly all of any input, passes as feed() would pass it, without the call.
-    if (state_ == State::kData && !afterCr_ && byte != kIac && byte != kCr && byte != kDel) {
+    if (state_ == State::kData && !afterCr_ && kPlain[byte]) {
       buffer[kept++] = byte;
       continue;
     }
