@@ -296,6 +296,8 @@ bool sessionMustEnd(Kit& kit) {
   if (s.options.timeAccounting) {
     const std::int32_t elapsed = clockSeconds(kit) - s.watchdog.lastClockReading;
     if (s.watchdog.timeLeft - elapsed <= 0) return true;
+    const std::int32_t limit = s.options.inactivityLimit;
+    if (limit != 0 && s.watchdog.inactivityCount + elapsed >= limit) return true;
   }
   return callerGone(kit);
 }
