@@ -82,11 +82,13 @@ LineDriver::LineDriver(const char* setting, int stallLimitMs) : stallLimitMs_(st
   if (kind_ == Kind::kDevice) std::copy(text.begin(), text.end(), devicePath_.begin());
 }
 
+// A line that only held its terminal is still on the exit actions' list; leaving it
+// there would have them call a destroyed driver.
 LineDriver::~LineDriver() {
-  if (!open_) return;
-  writeOut();
+  if (open_) writeOut();
   restoreTerminal();
-  close();
+  if (open_) close();
+  unregisterLine(this);
 }
 
 std::uint16_t LineDriver::initialize(int) {
