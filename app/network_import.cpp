@@ -76,7 +76,7 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
   const std::uint32_t after = resumeAfter(state.scan, entries, network.areaDirectory);
   const Blocklist blocklist = readBlocklist(paths.directory);
   std::vector<Msgid> known = msgidsOnWall(storeBytes);
-  const IntakeRules rules{config.messageWidth, utcNow, 86400};
+  const IntakeRules rules{config.messageWidth, utcNow, kMaxAheadSeconds};
   std::vector<Taken> taken;
   std::vector<std::uint8_t> bytes;
   for (auto it = std::upper_bound(entries.begin(), entries.end(), AreaEntry{after, {}}); it != entries.end(); ++it) {

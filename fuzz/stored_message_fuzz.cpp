@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   constexpr std::int32_t kWidth = 50;
-  const walltag::Intake intake = walltag::judgeMessage(decoded, {kWidth, 1798293909, 86400});
+  const walltag::Intake intake = walltag::judgeMessage(decoded, {kWidth, 1798293909, walltag::kMaxAheadSeconds});
   if (intake.verdict == walltag::Verdict::kPost) {
     FUZZ_CHECK(decoded.problem == DecodeProblem::kNone);
     const walltag::MessageRecord& r = intake.record;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(clean(field));
     FUZZ_CHECK(r.lineA.size() <= kWidth && r.lineB.size() <= kWidth && r.lineC.size() <= kWidth);
     FUZZ_CHECK(r.name.size() == 25 && intake.tag.origin.size() <= 35 && !r.lineA.empty());
-    FUZZ_CHECK(intake.tag.utc - 1798293909 <= 86400);
+    FUZZ_CHECK(intake.tag.utc - 1798293909 <= walltag::kMaxAheadSeconds);
   }
   return 0;
 }
