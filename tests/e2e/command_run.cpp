@@ -1,6 +1,7 @@
 #include "tests/e2e/command_run.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
     ::dup2(devNull, STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
     ::dup2(output[1], STDERR_FILENO);
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // nothing of the test's reaches the program
     if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
     ::execv(args[0], args.data());
     ::_exit(127);

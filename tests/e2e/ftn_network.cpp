@@ -1,6 +1,7 @@
 #include "tests/e2e/ftn_network.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -179,6 +180,7 @@ void FtnNetwork::writeConfigurations() const {
       ::dup2(in, STDIN_FILENO);
       ::dup2(out, STDOUT_FILENO);
       ::dup2(out, STDERR_FILENO);
+      ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);  // nothing of the test's reaches the server
       ::execl(binkd_.c_str(), binkd_.c_str(), "-s", config.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
