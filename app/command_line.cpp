@@ -16,6 +16,7 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--list", Command::kList, false},       {"--delete", Command::kDelete, true},
     {"--rebuild", Command::kRebuild, false}, {"--check", Command::kCheck, false},
+    {"--import", Command::kImport, false},   {"--export", Command::kExport, false},
     {"--help", Command::kHelp, false},       {"--version", Command::kVersion, false},
 };
 
@@ -37,6 +38,8 @@ constexpr std::string_view kUsage =
     "       walltag --delete N             remove message N and rebuild the display file\n"
     "       walltag --rebuild              rewrite the display file from WALLTAG.DAT and the template\n"
     "       walltag --check                check the configuration, template, messages and display directory\n"
+    "       walltag --import               take in the posts other boards sent (WALLTAG.NET)\n"
+    "       walltag --export               send this board's posts that did not go out yet (WALLTAG.NET)\n"
     "       walltag --help | --version\n"
     "The door's files are read in the directory of the path walltag was started by.\n";
 

@@ -11,6 +11,8 @@ enum class Command {
   kDelete,   // --delete N
   kRebuild,  // --rebuild
   kCheck,    // --check
+  kImport,   // --import: take in what the echo area brought
+  kExport,   // --export: send the posts that did not go out
   kHelp,     // --help
   kVersion,  // --version
   kBadUsage, // an option that is unknown, lacks its number or has extra arguments

@@ -72,22 +72,23 @@ std::string buildDisplayText(const Config& config, const std::vector<MessageReco
 }
 
 std::optional<platform::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
-                                                         const std::string& templatePath) {
+                                                         const std::string& templatePath, std::string_view boardName) {
   std::vector<platform::Str255> templateLines;
   if (auto error = readTemplate(platform::findCaseless(templatePath), templateLines)) return error;
   std::vector<MessageRecord> records;
-  if (auto error = readMessages(platform::findCaseless(dataPath), records)) return error;
+  if (auto error = readMessages(platform::findCaseless(dataPath), records, boardName)) return error;
   const std::string displayPath = platform::findCaseless(config.displayPath.str());
   return platform::replaceFile(displayPath, displayTemporary(displayPath),
                                buildDisplayText(config, records, templateLines));
 }
 
-bool displayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath) {
+bool displayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath,
+                   std::string_view boardName) {
   std::vector<platform::Str255> templateLines;
   std::vector<MessageRecord> records;
   // Nothing to compare against: the save that needs them will report the error.
   if (readTemplate(platform::findCaseless(templatePath), templateLines)) return true;
-  if (readMessages(platform::findCaseless(dataPath), records)) return true;
+  if (readMessages(platform::findCaseless(dataPath), records, boardName)) return true;
   const std::string expected = buildDisplayText(config, records, templateLines);
   // Compared byte for byte: a file-system clock too coarse to order two renames
   // cannot fool it. A missing display file is out of step only once there is something

@@ -2,6 +2,7 @@
 // The BBS's auto-message screen, rebuilt from the template for every stored message.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/message_record.h"
@@ -35,12 +36,15 @@ std::string displayTemporary(const std::string& displayPath);
 // display file in place; then replaces the display file through a temporary file
 // beside it, so the BBS never shows a half-written one. Names are found without
 // regard to case. The caller holds the NodeLock.
+// `boardName` is this board's name on a networked wall, else empty (see decodeStore).
 std::optional<platform::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
-                                                         const std::string& templatePath);
+                                                         const std::string& templatePath,
+                                                         std::string_view boardName = {});
 
 // True when the display file holds exactly what the template and WALLTAG.DAT give
 // now, and also when the template or WALLTAG.DAT cannot be read (a save reports
 // that) and when neither records nor a display file exist. Needs no lock: each file is replaced whole by one rename.
-bool displayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath);
+bool displayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath,
+                   std::string_view boardName = {});
 
 }  // namespace walltag

@@ -7,14 +7,14 @@
 namespace walltag {
 
 SyncResult bringDisplayInStep(const Config& config, const std::string& dataPath, const std::string& templatePath,
-                              platform::Clock& clock) {
-  if (displayInStep(config, dataPath, templatePath)) return SyncResult::kInStep;
+                              platform::Clock& clock, std::string_view boardName) {
+  if (displayInStep(config, dataPath, templatePath, boardName)) return SyncResult::kInStep;
   platform::NodeLock lock;
   const auto held = lock.acquire(lockPathFor(dataPath), clock, 0, nullptr);
   if (held == platform::NodeLock::Result::kTimedOut) return SyncResult::kLockBusy;
   if (held != platform::NodeLock::Result::kHeld) return SyncResult::kFailed;
-  if (displayInStep(config, dataPath, templatePath)) return SyncResult::kInStep;
-  if (regenerateDisplayFile(config, dataPath, templatePath)) return SyncResult::kFailed;
+  if (displayInStep(config, dataPath, templatePath, boardName)) return SyncResult::kInStep;
+  if (regenerateDisplayFile(config, dataPath, templatePath, boardName)) return SyncResult::kFailed;
   return SyncResult::kRebuilt;
 }
 

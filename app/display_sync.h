@@ -1,6 +1,7 @@
 #pragma once
 // Bringing a display file that fell behind WALLTAG.DAT back in step, at start-up.
 #include <string>
+#include <string_view>
 
 #include "bbsfile/config.h"
 #include "platform/clock.h"
@@ -18,6 +19,6 @@ enum class SyncResult {
 // give now); only a file out of step takes the lock, with no wait, and is checked
 // again under it, since a node that just saved may have rebuilt it.
 SyncResult bringDisplayInStep(const bbsfile::Config& config, const std::string& dataPath, const std::string& templatePath,
-                              platform::Clock& clock);
+                              platform::Clock& clock, std::string_view boardName = {});
 
 }  // namespace walltag

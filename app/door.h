@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/colour_sink.h"
+#include "app/network_config.h"
 #include "bbsfile/config.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/kit.h"
@@ -43,6 +44,7 @@ struct Door {
   std::string templatePath;      // WALLTAG.TPL as found
   std::string tempPath;          // WALLTAG.TMP
   Config config;
+  NetworkSetting network;  // WALLTAG.NET; without it the wall is this board's alone
 
   // The sysop's log of this run, when the program keeps one; every way out writes its line.
   RunLog* runLog = nullptr;

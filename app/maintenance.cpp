@@ -6,11 +6,19 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "app/display_file.h"
 #include "app/door_constants.h"
+#include "app/blocklist.h"
+#include "app/local_zone.h"
 #include "app/message_store.h"
+#include "app/network_config.h"
+#include "app/network_export.h"
+#include "app/network_import.h"
+#include "app/network_state.h"
+#include "app/record_tag.h"
 #include "app/wall_files.h"
 #include "bbsfile/config.h"
 #include "platform/cp437.h"
@@ -92,15 +100,27 @@ std::optional<MaintenanceResult> takeLock(platform::NodeLock& lock, const DoorPa
   return failure(lockTimeoutText(paths.lock, platform::NodeLock::kDefaultWaitMs), kExitLockTimeout);
 }
 
+// The networked wall to work on, or why there is none.
+std::optional<MaintenanceResult> loadNetwork(const DoorPaths& paths, NetworkSetting& setting) {
+  setting = readNetworkSetting(paths.directory);
+  if (!setting.present)
+    return failure("there is no WALLTAG.NET in " + paths.directory + ", so the wall belongs to no network",
+                   kExitMaintenanceFault);
+  if (!setting.config) return failure(setting.problem, kExitMaintenanceFault);
+  return std::nullopt;
+}
+
 MaintenanceResult list(const DoorPaths& paths) {
+  const NetworkSetting network = readNetworkSetting(paths.directory);
   std::vector<MessageRecord> records;
-  if (auto error = readMessages(platform::findCaseless(paths.data), records)) return fileFailure(*error);
+  if (auto error = readMessages(platform::findCaseless(paths.data), records, ownBoardName(network)))
+    return fileFailure(*error);
   MaintenanceResult result;
   if (records.empty()) result.out = "no messages stored\n";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const MessageRecord& r = records[i];
     result.out += std::to_string(i + 1) + "  " + shown(r.name.view()) + "  " + shown(r.date.view()) + " " +
-                  shown(r.time.view()) + "\n";
+                  shown(r.time.view()) + (network.config ? "  from " + shown(r.from.view()) : "") + "\n";
     for (const auto* line : {&r.lineA, &r.lineB, &r.lineC})
       if (!line->empty()) result.out += "   " + shown(line->view()) + "\n";
   }
@@ -121,8 +141,21 @@ MaintenanceResult remove(const DoorPaths& paths, std::size_t number, platform::C
     return failure("message " + std::to_string(number) + " is not stored; WALLTAG.DAT holds " +
                        std::to_string(count) + "; nothing was changed",
                    kExitMaintenanceFault);
+  const NetworkSetting network = readNetworkSetting(paths.directory);
+  if (network.config) {
+    const std::size_t from = (number - 1) * kRecordSize;
+    const auto tag = getTag(std::span<const std::uint8_t>(bytes.data() + from, std::min(kRecordSize, bytes.size() - from)));
+    // Remembered before the wall changes, so the post can never come back from the area.
+    if (tag && !tag->msgid.empty()) {
+      NetworkState state;
+      if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) return fileFailure(*error);
+      rememberDeleted(state, tag->msgid.view());
+      std::erase_if(state.pending, [&](const PendingPost& post) { return post.msgid == tag->msgid; });
+      if (auto error = writeNetworkState(paths.state, paths.stateTemp, state)) return fileFailure(*error);
+    }
+  }
   if (auto error = replaceRecordsAndDisplay(config, paths.data, paths.temp, templateLines,
-                                            withoutRecord(bytes, number - 1)))
+                                            withoutRecord(bytes, number - 1), ownBoardName(network)))
     return fileFailure(*error);
   MaintenanceResult result;
   result.out = "deleted message " + std::to_string(number) + "; " + std::to_string(count - 1) +
@@ -135,7 +168,9 @@ MaintenanceResult rebuild(const DoorPaths& paths, platform::Clock& clock) {
   if (auto refused = loadConfig(paths, config)) return *refused;
   platform::NodeLock lock;
   if (auto refused = takeLock(lock, paths, clock)) return *refused;
-  if (auto error = regenerateDisplayFile(config, paths.data, paths.templ)) return fileFailure(*error);
+  const NetworkSetting network = readNetworkSetting(paths.directory);
+  if (auto error = regenerateDisplayFile(config, paths.data, paths.templ, ownBoardName(network)))
+    return fileFailure(*error);
   MaintenanceResult result;
   result.out = "rebuilt " + platform::findCaseless(config.displayPath.str()) + "\n";
   return result;
@@ -153,6 +188,59 @@ std::optional<std::string> displayPlaceFault(const std::string& displayPath) {
   if (::lstat(displayPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
     return "the display file " + displayPath + " is not a regular file";
   return std::nullopt;
+}
+
+MaintenanceResult importOption(const DoorPaths& paths, platform::Clock& clock) {
+  Config config;
+  if (auto refused = loadConfig(paths, config)) return *refused;
+  NetworkSetting network;
+  if (auto refused = loadNetwork(paths, network)) return *refused;
+  platform::NodeLock lock;
+  if (auto refused = takeLock(lock, paths, clock)) return *refused;
+  const ImportOutcome imported = importPosts(config, *network.config, paths, utcNow());
+  if (imported.error) return fileFailure(*imported.error);
+  MaintenanceResult result;
+  result.out = importSummary(imported) + (imported.changed ? "; display file rebuilt" : "") + "\n";
+  return result;
+}
+
+MaintenanceResult exportOption(const DoorPaths& paths, platform::Clock& clock) {
+  NetworkSetting network;
+  if (auto refused = loadNetwork(paths, network)) return *refused;
+  platform::NodeLock lock;
+  if (auto refused = takeLock(lock, paths, clock)) return *refused;
+  NetworkState state;
+  if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) return fileFailure(*error);
+  const SendOutcome sent = sendPending(*network.config, state);
+  if (sent.sent > 0)
+    if (auto error = writeNetworkState(paths.state, paths.stateTemp, state)) return fileFailure(*error);
+  MaintenanceResult result;
+  result.out = "sent " + std::to_string(sent.sent) + ", " + std::to_string(state.pending.size()) + " waiting\n";
+  if (sent.error) {
+    result.err = "walltag: the posts did not go out to the network: " + sent.error->describe() + "\n";
+    result.exitCode = sent.error->number != platform::kDosOk ? sent.error->number : kExitMaintenanceFault;
+  }
+  return result;
+}
+
+// WALLTAG.NET and WALLTAG.BLK, when there is a WALLTAG.NET at all.
+void checkNetwork(const DoorPaths& paths, const std::function<void(const std::string&)>& fault,
+                  const std::function<void(const std::string&)>& ok, std::string& out) {
+  const NetworkSetting network = readNetworkSetting(paths.directory);
+  if (!network.present) return;
+  if (!network.config) {
+    fault(network.problem);
+    return;
+  }
+  const NetworkConfig& net = *network.config;
+  ok(network.path + ": echo area " + net.areaDirectory + ", address " + ftn::formatAddress(net.address) +
+     ", board \"" + shown(net.boardName.view()) + "\"");
+  for (const std::string& line : readBlocklist(paths.directory).badLines)
+    fault(std::string(kBlocklistFile) + " " + shown(line) + " is no FTN address: write zone:net/node or zone:net/node.point");
+  NetworkState state;
+  if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) fault(error->describe());
+  else if (!state.pending.empty())
+    out += "note:  " + std::to_string(state.pending.size()) + " posts have not gone out; walltag --export sends them\n";
 }
 
 MaintenanceResult check(const DoorPaths& paths) {
@@ -187,6 +275,8 @@ MaintenanceResult check(const DoorPaths& paths) {
     ok(data + ", " + std::to_string(recordCount(bytes.size())) + " messages");
   }
 
+  checkNetwork(paths, fault, ok, result.out);
+
   struct stat lockInfo {};
   if (::lstat(paths.lock.c_str(), &lockInfo) == 0 && !S_ISREG(lockInfo.st_mode))
     fault(paths.lock + " is not a regular file: no node can save");
@@ -195,7 +285,7 @@ MaintenanceResult check(const DoorPaths& paths) {
     const std::string display = platform::findCaseless(config.config.displayPath.str());
     if (auto problem = displayPlaceFault(display)) fault(*problem);
     else ok("the display file's directory " + platform::splitPath(display).directory + " is writable");
-    if (!displayInStep(config.config, paths.data, paths.templ))
+    if (!displayInStep(config.config, paths.data, paths.templ, ownBoardName(readNetworkSetting(paths.directory))))
       result.out += "note:  " + display + " differs from what WALLTAG.DAT gives; walltag --rebuild rewrites it\n";
   }
 
@@ -218,6 +308,10 @@ MaintenanceResult runMaintenance(const CommandLine& commandLine, const std::stri
       return rebuild(paths, clock);
     case Command::kCheck:
       return check(paths);
+    case Command::kImport:
+      return importOption(paths, clock);
+    case Command::kExport:
+      return exportOption(paths, clock);
     case Command::kHelp: {
       MaintenanceResult result;
       result.out = std::string(usageText());

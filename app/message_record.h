@@ -37,6 +37,9 @@ struct MessageRecord {
   platform::Str255 name;
   platform::Str255 date;
   platform::Str255 time;
+  // Who it is from as ~FROM~ shows it. Not one of the six fields: never encoded, and
+  // filled by decodeStore() from the record's tag when the wall has a network.
+  platform::ShortString<35> from;
 
   friend bool operator==(const MessageRecord&, const MessageRecord&) = default;
 };

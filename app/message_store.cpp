@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "app/record_tag.h"
 #include "platform/byte_reader.h"
 #include "platform/replace_file.h"
 
@@ -68,11 +69,15 @@ std::vector<std::uint8_t> withoutRecord(const std::vector<std::uint8_t>& bytes, 
   return out;
 }
 
-std::vector<MessageRecord> decodeStore(const std::vector<std::uint8_t>& bytes) {
+std::vector<MessageRecord> decodeStore(const std::vector<std::uint8_t>& bytes, std::string_view boardName) {
   std::vector<MessageRecord> records;
   for (std::size_t from = 0; from < bytes.size(); from += kRecordSize) {
     const std::size_t size = std::min(kRecordSize, bytes.size() - from);
-    records.push_back(decodeBlock(std::span<const std::uint8_t>(bytes.data() + from, size)));
+    const std::span<const std::uint8_t> block(bytes.data() + from, size);
+    records.push_back(decodeBlock(block));
+    if (boardName.empty()) continue;
+    const std::optional<RecordTag> tag = getTag(block);
+    records.back().from = tag && tag->fromNetwork ? tag->origin.view() : boardName;
   }
   return records;
 }
@@ -86,11 +91,12 @@ std::optional<platform::FileError> storeMessage(const MessageRecord& record, con
   return platform::replaceFile(dataPath, tempPath, view);
 }
 
-std::optional<platform::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records) {
+std::optional<platform::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records,
+                                                std::string_view boardName) {
   std::vector<std::uint8_t> bytes;
   records.clear();
   if (auto error = readStoreBytes(dataPath, bytes)) return error;
-  records = decodeStore(bytes);
+  records = decodeStore(bytes, boardName);
   return std::nullopt;
 }
 

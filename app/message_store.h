@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/message_record.h"
@@ -32,7 +33,9 @@ std::vector<std::uint8_t> withoutRecord(const std::vector<std::uint8_t>& bytes, 
 std::size_t recordCount(std::uint64_t length);
 
 // Every record of `bytes` in file order; a short last block reads as padded with zeros.
-std::vector<MessageRecord> decodeStore(const std::vector<std::uint8_t>& bytes);
+// With a network (`boardName` not empty) each record's `from` is its tag's origin for a
+// post from another board, else `boardName`; without one it stays empty.
+std::vector<MessageRecord> decodeStore(const std::vector<std::uint8_t>& bytes, std::string_view boardName = {});
 
 // keptWithNew() written over `dataPath` through `tempPath` in one rename, so a kill or
 // a full disk leaves the old file or the new one, never a mix. The caller holds the NodeLock.
@@ -40,6 +43,7 @@ std::optional<platform::FileError> storeMessage(const MessageRecord& record, con
                                                 const std::string& tempPath);
 
 // Every record of `dataPath` in file order (decodeStore of readStoreBytes).
-std::optional<platform::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records);
+std::optional<platform::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records,
+                                                std::string_view boardName = {});
 
 }  // namespace walltag

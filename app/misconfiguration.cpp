@@ -86,6 +86,8 @@ std::string consoleProblem(const char* setting, const platform::ConsoleFailure& 
 
 }  // namespace
 
+void reportWarning(Door& door, const std::string& text) { warn(door, text); }
+
 void reportConsoleProblem(Door& door) {
   const platform::ConsoleFailure failure = platform::consoleFailure();
   if (failure.problem == platform::ConsoleProblem::kNone) return;

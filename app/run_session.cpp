@@ -66,11 +66,15 @@ void runSession(Door& door) {
   const SaveRequest request{door.config,   message.lineA.view(), message.lineB.view(),
                             message.lineC.view(), name.view(),    message.stamp,
                             door.dataPath, door.tempPath,        door.templatePath,
-                            kit.clock,     &callerGone};
+                            kit.clock,     &callerGone,
+                            platform::NodeLock::kDefaultWaitMs,
+                            door.network.config ? &*door.network.config : nullptr,
+                            door.programDirectory};
   const SaveOutcome outcome = saveMessage(request);
   switch (outcome.result) {
     case SaveResult::kSaved:
       noteDecision(door, Decision::kSaved);
+      if (!outcome.networkNote.empty()) reportWarning(door, outcome.networkNote);
       break;
     case SaveResult::kFileError:
       fatalFileError(door, *outcome.error);

@@ -6,6 +6,7 @@
 #include "app/display_file.h"
 #include "app/message_stamp.h"
 #include "app/message_store.h"
+#include "app/network_save.h"
 #include "app/wall_files.h"
 #include "platform/path_split.h"  // findCaseless
 
@@ -35,10 +36,16 @@ SaveOutcome saveMessage(const SaveRequest& request) {
   std::vector<std::uint8_t> bytes;
   // Looked up under the lock: another node may just have renamed the file.
   outcome.error = readTemplate(platform::findCaseless(request.templatePath), templateLines);
-  if (!outcome.error) outcome.error = readStoreBytes(platform::findCaseless(request.dataPath), bytes, kKeptRecords);
-  if (!outcome.error)
-    outcome.error = replaceRecordsAndDisplay(request.config, request.dataPath, request.tempPath, templateLines,
-                                             keptWithNew(bytes, record));
+  if (!outcome.error && request.network != nullptr) {
+    const NetworkSave saved = saveAndSend(request, record, templateLines);
+    outcome.error = saved.error;
+    outcome.networkNote = saved.note;
+  } else {
+    if (!outcome.error) outcome.error = readStoreBytes(platform::findCaseless(request.dataPath), bytes, kKeptRecords);
+    if (!outcome.error)
+      outcome.error = replaceRecordsAndDisplay(request.config, request.dataPath, request.tempPath, templateLines,
+                                               keptWithNew(bytes, record));
+  }
   if (outcome.error) outcome.result = SaveResult::kFileError;
   return outcome;
 }

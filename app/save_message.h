@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/network_config.h"
 #include "bbsfile/config.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
@@ -23,6 +24,10 @@ struct SaveRequest {
   platform::Clock& clock;           // times the wait for the lock
   platform::WaitAbort* abort;       // asked while the lock is busy; may be null
   int lockWaitMs = platform::NodeLock::kDefaultWaitMs;
+  // A networked wall: the post is also queued and sent to the echo area. Null: a
+  // wall of this board's own, byte for byte as without WALLTAG.NET.
+  const NetworkConfig* network = nullptr;
+  std::string_view programDirectory = {};  // for WALLTAG.NST; needed with `network`
 };
 
 enum class SaveResult {
@@ -36,6 +41,9 @@ struct SaveOutcome {
   SaveResult result = SaveResult::kSaved;
   std::optional<platform::FileError> error;
   std::string lockPath;  // for the timeout's report
+  // Saved, but the post did not go out to the network: why, for the log. The save
+  // itself never fails for it.
+  std::string networkNote;
 };
 
 // Under one kernel lock on WALLTAG.LCK, so nodes saving at once queue up instead of

@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "app/display_sync.h"
+#include "app/local_zone.h"
+#include "app/misconfiguration.h"
+#include "app/network_import.h"
 #include "app/door_constants.h"
 #include "app/pipe_codes.h"
 #include "app/run_log.h"
@@ -13,6 +16,7 @@
 #include "platform/console.h"
 #include "platform/empty_file.h"
 #include "platform/file_lookup.h"
+#include "platform/node_lock.h"
 #include "platform/path_split.h"
 
 namespace walltag {
@@ -82,6 +86,22 @@ void ensureDataFile(Door& door) {
   if (auto error = platform::createEmptyFileIfMissing(door.dataPath)) fatalFileError(door, *error);
 }
 
+// WALLTAG.NET read, and what the area brought taken in when the lock is free at once.
+// A WALLTAG.NET at fault is named with its fix; the wall then stays this board's own.
+void joinNetwork(Door& door) {
+  door.network = readNetworkSetting(door.programDirectory);
+  if (!door.network.problem.empty()) reportWarning(door, door.network.problem);
+  if (!door.network.config) return;
+  platform::NodeLock lock;
+  if (lock.acquire(lockPathFor(door.dataPath), door.kit.clock, 0, nullptr) != platform::NodeLock::Result::kHeld)
+    return;  // another node is at work: its run or the next one takes them in
+  const ImportOutcome imported =
+      importPosts(door.config, *door.network.config, doorPathsIn(door.programDirectory), utcNow());
+  if (imported.error)
+    reportWarning(door, "the network's posts could not be taken in: " + imported.error->describe() +
+                            "; the wall shows what it had");
+}
+
 }  // namespace
 
 void runStartup(Door& door, int argc, const char* const* argv) {
@@ -101,9 +121,11 @@ void runStartup(Door& door, int argc, const char* const* argv) {
   showReadingConfig(door);
   readConfiguration(door);
   ensureDataFile(door);
+  joinNetwork(door);
   // A run killed between its two renames left the display file behind: mend it now,
   // not at the next save. Nothing here may stop a caller's session.
-  (void)bringDisplayInStep(door.config, door.dataPath, door.templatePath, door.kit.clock);
+  (void)bringDisplayInStep(door.config, door.dataPath, door.templatePath, door.kit.clock,
+                           ownBoardName(door.network));
 }
 
 }  // namespace walltag

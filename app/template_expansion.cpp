@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::size_t kTokenLength = 6;
 
-enum class Field { kLineA, kLineB, kLineC, kName, kDate, kTime };
+enum class Field { kLineA, kLineB, kLineC, kName, kDate, kTime, kFrom };
 
 struct Token {
   std::string_view text;
@@ -23,6 +23,7 @@ constexpr Token kTokens[] = {
     {"~NAME~", TemplateLineKind::kStamp, Field::kName, false},
     {"~DATE~", TemplateLineKind::kStamp, Field::kDate, false},
     {"~TIME~", TemplateLineKind::kStamp, Field::kTime, false},
+    {"~FROM~", TemplateLineKind::kStamp, Field::kFrom, false},
 };
 
 // The token starting at `pos`, or nullptr when there is none.
@@ -42,7 +43,7 @@ bool hasTokenOf(std::string_view line, bool messageOnly) {
   return false;
 }
 
-const platform::Str255& fieldOf(const MessageRecord& record, Field field) {
+std::string_view fieldOf(const MessageRecord& record, Field field) {
   switch (field) {
     case Field::kLineA: return record.lineA;
     case Field::kLineB: return record.lineB;
@@ -50,6 +51,7 @@ const platform::Str255& fieldOf(const MessageRecord& record, Field field) {
     case Field::kName: return record.name;
     case Field::kDate: return record.date;
     case Field::kTime: return record.time;
+    case Field::kFrom: return record.from;
   }
   return record.lineA;
 }
@@ -81,7 +83,7 @@ std::optional<platform::Str255> expandLine(std::string_view line, const MessageR
       ++pos;
       continue;
     }
-    const platform::Str255& value = fieldOf(record, token->field);
+    const std::string_view value = fieldOf(record, token->field);
     if (token->dropsWhenEmpty && value.empty()) return std::nullopt;
     output.append(value);
     pos += kTokenLength;  // its closing "~" cannot open another token

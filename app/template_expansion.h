@@ -11,7 +11,7 @@ namespace walltag {
 // A token is six characters from a "~" that has at least five more after it.
 // Every "~" of the line is tried, so "~MSGA~MSGB~" holds both tokens here.
 bool hasMessageToken(std::string_view line);  // "~MSGA~", "~MSGB~", "~MSGC~"
-bool hasAnyToken(std::string_view line);      // those and "~NAME~", "~DATE~", "~TIME~"
+bool hasAnyToken(std::string_view line);      // those and "~NAME~", "~DATE~", "~TIME~", "~FROM~"
 
 enum class TemplateLineKind {
   kMessage,  // a message token anywhere; its stamp tokens stay as written

@@ -5,6 +5,7 @@
 #include "app/display_file.h"
 #include "app/door_constants.h"
 #include "app/message_store.h"
+#include "app/network_state.h"
 #include "platform/file_lookup.h"
 #include "platform/path_split.h"
 #include "platform/replace_file.h"
@@ -23,6 +24,9 @@ DoorPaths doorPathsIn(const std::string& programDirectory) {
   paths.templ = platform::lookupPath(programDirectory, kTemplateFile);
   paths.temp = platform::lookupPath(programDirectory, kTempFile);
   paths.lock = lockPathFor(paths.data);
+  paths.directory = programDirectory;
+  paths.state = platform::lookupPath(programDirectory, kNetworkStateFile);
+  paths.stateTemp = platform::lookupPath(programDirectory, kNetworkStateTemp);
   return paths;
 }
 
@@ -35,11 +39,12 @@ std::string lockTimeoutText(const std::string& lockPath, int waitMs) {
 std::optional<platform::FileError> replaceRecordsAndDisplay(const Config& config, const std::string& dataPath,
                                                             const std::string& tempPath,
                                                             const std::vector<platform::Str255>& templateLines,
-                                                            const std::vector<std::uint8_t>& storeBytes) {
+                                                            const std::vector<std::uint8_t>& storeBytes,
+                                                            std::string_view boardName) {
   const std::string displayPath = platform::findCaseless(config.displayPath.str());
   platform::FileReplacement display;
   if (auto error = display.prepare(displayPath, displayTemporary(displayPath),
-                                   buildDisplayText(config, decodeStore(storeBytes), templateLines)))
+                                   buildDisplayText(config, decodeStore(storeBytes, boardName), templateLines)))
     return error;
   platform::FileReplacement records;
   const std::string_view bytes(reinterpret_cast<const char*>(storeBytes.data()), storeBytes.size());

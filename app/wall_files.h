@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbsfile/config.h"
@@ -20,6 +21,8 @@ std::string lockPathFor(const std::string& dataPath);
 // The door's own files in its program directory, each found without regard to case.
 struct DoorPaths {
   std::string config, data, templ, temp, lock;
+  std::string directory;         // the program directory, ending in "/"
+  std::string state, stateTemp;  // WALLTAG.NST and its temporary, for a networked wall
 };
 DoorPaths doorPathsIn(const std::string& programDirectory);
 
@@ -36,6 +39,7 @@ std::string lockTimeoutText(const std::string& lockPath, int waitMs);
 std::optional<platform::FileError> replaceRecordsAndDisplay(const Config& config, const std::string& dataPath,
                                                             const std::string& tempPath,
                                                             const std::vector<platform::Str255>& templateLines,
-                                                            const std::vector<std::uint8_t>& storeBytes);
+                                                            const std::vector<std::uint8_t>& storeBytes,
+                                                            std::string_view boardName = {});
 
 }  // namespace walltag

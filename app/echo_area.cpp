@@ -1,0 +1,146 @@
+#include "app/echo_area.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "ftn/stored_message.h"
+#include "platform/ascii.h"
+#include "platform/byte_reader.h"
+#include "platform/file_lookup.h"
+
+namespace walltag {
+namespace {
+
+constexpr std::string_view kSuffix = ".msg";
+constexpr std::size_t kMaxDigits = 9;
+constexpr std::size_t kFingerprintBytes = 164;  // from, to, subject and date
+constexpr int kMaxNumberTries = 1000;
+constexpr mode_t kMessageMode = 0660;
+
+// "123.msg" in any case gives 123; anything else nothing.
+std::optional<std::uint32_t> numberOf(std::string_view name) {
+  if (name.size() <= kSuffix.size() || !platform::equalsIgnoringCase(name.substr(name.size() - kSuffix.size()), kSuffix))
+    return std::nullopt;
+  name.remove_suffix(kSuffix.size());
+  if (name.size() > kMaxDigits || name.front() == '0') return std::nullopt;
+  std::uint32_t number = 0;
+  for (const char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return number;
+}
+
+std::optional<platform::FileError> writeAll(int fd, const std::vector<std::uint8_t>& bytes, const std::string& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return platform::FileError::fromErrno(errno, platform::FileOp::kWrite, path);
+    if (put == 0) return platform::FileError::fromErrno(ENOSPC, platform::FileOp::kWrite, path);
+    done += static_cast<std::size_t>(put);
+  }
+  return std::nullopt;
+}
+
+// The temporary, whole and synced, with the area's group and mode 0660.
+std::optional<platform::FileError> writeTemporary(const std::string& area, const std::string& path,
+                                                  const std::vector<std::uint8_t>& message) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kMessageMode);
+  if (fd < 0) return platform::FileError::fromErrno(errno, platform::FileOp::kCreate, path);
+  std::optional<platform::FileError> error = writeAll(fd, message, path);
+  struct stat directory {};
+  // A set-group-ID area gives its group by itself; otherwise the door's user must be in it.
+  if (!error && ::stat(area.c_str(), &directory) == 0) (void)::fchown(fd, static_cast<uid_t>(-1), directory.st_gid);
+  if (!error && ::fchmod(fd, kMessageMode) != 0)
+    error = platform::FileError::fromErrno(errno, platform::FileOp::kCreate, path);
+  if (!error && ::fsync(fd) != 0) error = platform::FileError::fromErrno(errno, platform::FileOp::kSync, path);
+  if (::close(fd) != 0 && !error) error = platform::FileError::fromErrno(errno, platform::FileOp::kClose, path);
+  return error;
+}
+
+}  // namespace
+
+std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers) {
+  numbers.clear();
+  DIR* directory = ::opendir(area.c_str());
+  if (directory == nullptr) return platform::FileError::fromErrno(errno, platform::FileOp::kOpen, area);
+  while (const dirent* entry = ::readdir(directory))
+    if (const auto number = numberOf(entry->d_name)) numbers.push_back(*number);
+  ::closedir(directory);
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return std::nullopt;
+}
+
+std::string messagePath(const std::string& area, std::uint32_t number) {
+  return platform::lookupPath(area, std::to_string(number) + std::string(kSuffix));
+}
+
+std::optional<platform::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  platform::ByteReader reader;
+  if (auto error = reader.open(path)) return error;
+  std::uint64_t length = 0;
+  if (auto error = reader.size(length)) return error;
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, ftn::kMaxMessageSize + 1)));
+  std::size_t got = 0;
+  if (auto error = reader.readAt(0, bytes, got)) return error;
+  bytes.resize(got);
+  return std::nullopt;
+}
+
+std::uint64_t headerFingerprint(const std::string& path) {
+  platform::ByteReader reader;
+  if (reader.open(path)) return 0;
+  std::vector<std::uint8_t> bytes(kFingerprintBytes);
+  std::size_t got = 0;
+  if (reader.readAt(0, bytes, got)) return 0;
+  std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a, 64 bits
+  for (std::size_t i = 0; i < got; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+  return hash == 0 ? 1 : hash;
+}
+
+std::optional<platform::FileError> addAreaMessage(const std::string& area, const std::vector<std::uint8_t>& message,
+                                                  std::uint32_t& number) {
+  std::vector<std::uint32_t> numbers;
+  if (auto error = listMessageNumbers(area, numbers)) return error;
+  // Not *.msg, so the tosser never takes it for a message.
+  const std::string temporary = area + ".walltag-" + std::to_string(::getpid()) + ".tmp";
+  (void)::unlink(temporary.c_str());  // one a killed run of this process id left
+  if (auto error = writeTemporary(area, temporary, message)) {
+    (void)::unlink(temporary.c_str());
+    return error;
+  }
+  number = std::max<std::uint32_t>(numbers.empty() ? 0 : numbers.back(), kHighWaterNumber) + 1;
+  std::optional<platform::FileError> error;
+  bool useRename = false;  // a file system without hard links (vfat, some FUSE)
+  for (int tries = 0;; ++tries, ++number) {
+    const std::string target = area + std::to_string(number) + std::string(kSuffix);
+    if (!useRename && ::link(temporary.c_str(), target.c_str()) == 0) break;
+    if (!useRename && (errno == EPERM || errno == EOPNOTSUPP)) useRename = true;
+    if (useRename && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) break;
+    if (errno != EEXIST || tries == kMaxNumberTries) {
+      error = platform::FileError::fromErrno(errno, platform::FileOp::kRename, target);
+      break;
+    }
+  }
+  (void)::unlink(temporary.c_str());
+  if (!error) {
+    const int fd = ::open(area.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)::fsync(fd);
+      ::close(fd);
+    }
+  }
+  return error;
+}
+
+}  // namespace walltag

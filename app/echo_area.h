@@ -1,0 +1,37 @@
+#pragma once
+// The tosser's *.MSG echo area: the numbers of its messages, reading one without
+// trusting it, and adding one as the tosser's next message.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_error.h"
+
+namespace walltag {
+
+// 1.msg is the tosser's high-water mark: never read as a post, never written.
+inline constexpr std::uint32_t kHighWaterNumber = 1;
+
+// The numbers of the area's "N.msg" files (any case), ascending.
+std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers);
+// The path of message `number` as the area spells it (lower case when new).
+std::string messagePath(const std::string& area, std::uint32_t number);
+
+// At most ftn::kMaxMessageSize + 1 bytes of a message: a longer one is read no
+// further than that, which is enough to know it is too long. Regular files only.
+std::optional<platform::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes);
+
+// A fingerprint of a message's header strings (the first 164 bytes), which a tosser
+// marking it sent does not change; 0 for a file that cannot be read.
+std::uint64_t headerFingerprint(const std::string& path);
+
+// Writes `message` as N.msg, N one above the highest number there and never 1: a
+// synced temporary that is hard-linked to its name, so the tosser never sees half a
+// message and two writers never share a number (the one that loses takes the next).
+// The file gets the area directory's group and mode 0660, for a tosser running as
+// another user of that group. `number` is the number it got.
+std::optional<platform::FileError> addAreaMessage(const std::string& area, const std::vector<std::uint8_t>& message,
+                                                  std::uint32_t& number);
+
+}  // namespace walltag

@@ -1,0 +1,144 @@
+#include "app/network_import.h"
+
+#include <algorithm>
+
+#include "app/blocklist.h"
+#include "app/display_file.h"
+#include "app/echo_area.h"
+#include "app/message_store.h"
+#include "app/network_state.h"
+#include "app/record_tag.h"
+#include "app/wall_merge.h"
+#include "ftn/stored_message.h"
+#include "ftn/wall_post.h"
+#include "platform/path_split.h"
+
+namespace walltag {
+namespace {
+
+struct Taken {
+  RecordBytes bytes;
+  Msgid msgid;
+};
+
+bool sameBoard(const std::optional<ftn::Address>& address, const ftn::Address& own) {
+  return address && *address == own;
+}
+
+// Where to go on reading: above the mark, or from the start when the message at the
+// mark is gone or another (the area was renumbered).
+std::uint32_t resumeAfter(const ScanMark& mark, const std::vector<std::uint32_t>& numbers, const std::string& area) {
+  if (mark.highest == 0) return 0;
+  if (!std::binary_search(numbers.begin(), numbers.end(), mark.highest)) return 0;
+  return headerFingerprint(messagePath(area, mark.highest)) == mark.fingerprint ? mark.highest : 0;
+}
+
+std::vector<Msgid> msgidsOnWall(const std::vector<std::uint8_t>& storeBytes) {
+  std::vector<Msgid> ids;
+  for (std::size_t from = 0; from < storeBytes.size(); from += kRecordSize) {
+    const std::size_t size = std::min(kRecordSize, storeBytes.size() - from);
+    if (const auto tag = getTag(std::span<const std::uint8_t>(storeBytes.data() + from, size)))
+      if (!tag->msgid.empty()) ids.push_back(tag->msgid);
+  }
+  return ids;
+}
+
+}  // namespace
+
+std::size_t ImportOutcome::refusedTotal() const {
+  std::size_t total = 0;
+  for (const std::size_t count : refused) total += count;
+  return total;
+}
+
+std::string importSummary(const ImportOutcome& outcome) {
+  std::string text = "took " + std::to_string(outcome.taken) + ", refused " + std::to_string(outcome.refusedTotal());
+  std::string why;
+  for (std::size_t i = 0; i < kRefusalKinds; ++i) {
+    if (outcome.refused[i] == 0) continue;
+    why += (why.empty() ? "" : ", ") + std::to_string(outcome.refused[i]) + " " +
+           std::string(refusalText(static_cast<Refusal>(i)));
+  }
+  return why.empty() ? text : text + " (" + why + ")";
+}
+
+ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& network, const DoorPaths& paths,
+                          std::int64_t utcNow) {
+  ImportOutcome outcome;
+  NetworkState state;
+  if ((outcome.error = readNetworkState(platform::findCaseless(paths.state), state))) return outcome;
+  std::vector<std::uint32_t> numbers;
+  if ((outcome.error = listMessageNumbers(network.areaDirectory, numbers))) return outcome;
+  std::vector<std::uint8_t> storeBytes;
+  if ((outcome.error = readStoreBytes(platform::findCaseless(paths.data), storeBytes))) return outcome;
+
+  const std::uint32_t after = resumeAfter(state.scan, numbers, network.areaDirectory);
+  const Blocklist blocklist = readBlocklist(paths.directory);
+  std::vector<Msgid> known = msgidsOnWall(storeBytes);
+  const IntakeRules rules{config.messageWidth, utcNow, 86400};
+  std::vector<Taken> taken;
+  std::vector<std::uint8_t> bytes;
+  for (auto it = std::upper_bound(numbers.begin(), numbers.end(), after); it != numbers.end(); ++it) {
+    if (*it == kHighWaterNumber) continue;
+    // One that vanished or cannot be read (the tosser at work) is no post of ours yet.
+    if (readAreaMessage(messagePath(network.areaDirectory, *it), bytes)) continue;
+    // A message too long to read is judged by its header alone: only a post is refused.
+    const ftn::Decoded header = ftn::decodeHeaderStrings(bytes);
+    if (header.problem == ftn::DecodeProblem::kNone && !ftn::addressedToWall(header.message.to, header.message.subject))
+      continue;
+    const Intake intake = judgeMessage(ftn::decodeStoredMessage(bytes), rules);
+    if (intake.verdict == Verdict::kIgnored) continue;
+    if (intake.verdict == Verdict::kPost) {
+      if (sameBoard(intake.sender, network.address) || sameBoard(intake.originAddress, network.address)) continue;
+      const std::string_view id = intake.tag.msgid.view();
+      if (isKnown(state, id) || std::find(known.begin(), known.end(), id) != known.end()) continue;
+      if ((intake.sender && blocklist.blocks(*intake.sender)) ||
+          (intake.originAddress && blocklist.blocks(*intake.originAddress))) {
+        ++outcome.refused[static_cast<std::size_t>(Refusal::kBlocked)];
+        continue;
+      }
+      RecordBytes record = encodeRecord(intake.record);
+      putTag(record, intake.tag);
+      taken.push_back({record, intake.tag.msgid});
+      known.push_back(intake.tag.msgid);
+      continue;
+    }
+    ++outcome.refused[static_cast<std::size_t>(intake.refusal)];
+  }
+
+  // Oldest first, so a newer post never pushes out one that came in the same run.
+  std::stable_sort(taken.begin(), taken.end(),
+                   [](const Taken& a, const Taken& b) { return writtenAt(a.bytes) < writtenAt(b.bytes); });
+  std::vector<RecordBytes> posts;
+  for (const Taken& t : taken) posts.push_back(t.bytes);
+  std::vector<bool> entered;
+  const std::vector<std::uint8_t> merged = mergePosts(storeBytes, posts, entered);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (entered[i]) {
+      ++outcome.taken;
+      rememberSeen(state, taken[i].msgid.view());
+    } else {
+      ++outcome.refused[static_cast<std::size_t>(Refusal::kOlderThanWall)];
+    }
+  }
+
+  if (outcome.taken > 0) {
+    std::vector<platform::Str255> templateLines;
+    if ((outcome.error = readTemplate(platform::findCaseless(paths.templ), templateLines))) return outcome;
+    // The wall first: should the state then fail, the next import finds these on it.
+    if ((outcome.error = replaceRecordsAndDisplay(config, paths.data, paths.temp, templateLines, merged,
+                                                  network.boardName.view())))
+      return outcome;
+    outcome.changed = true;
+  }
+  const ScanMark mark = numbers.empty() ? ScanMark{}
+                                        : ScanMark{numbers.back(), headerFingerprint(messagePath(
+                                                                       network.areaDirectory, numbers.back()))};
+  if (mark != state.scan || outcome.taken > 0) {
+    state.scan = mark;
+    outcome.error = writeNetworkState(paths.state, paths.stateTemp, state);
+  }
+  return outcome;
+}
+
+}  // namespace walltag
