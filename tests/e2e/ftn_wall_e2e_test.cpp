@@ -316,10 +316,10 @@ TEST_F(FtnWallE2eTest, PostsCrossBothWaysThroughTheHubAndNeverTwice) {
   }
 }
 
-// crashmail sends only messages above the high-water mark it keeps in 1.msg. When its
-// maintenance has deleted every message (KEEPDAYS), the mark stays above the highest
-// number left, and a post numbered below it would never leave the board.
-TEST_F(FtnWallE2eTest, PostAfterTheTossersMaintenanceEmptiedTheAreaStillGoesOut) {
+// crashmail sends only messages above the high-water mark it keeps in 1.msg. When the
+// newest messages are deleted by hand or by a message reader, the mark stays above the
+// highest number left, and every post numbered at or below it would never leave the board.
+TEST_F(FtnWallE2eTest, PostAfterTheNewestMessagesWereDeletedStillGoesOut) {
   Wall wall;
   ASSERT_TRUE(wall.network.start());
   const std::string areaA = wall.network.areaDirectory(Node::kBoardA);
@@ -419,13 +419,16 @@ TEST(FtnWallHostileE2eTest, HostileMessagesInTheAreaAreRefusedOrCleaned) {
   EXPECT_NE(cleaned.lineC.find("see"), std::string::npos) << cleaned.lineC;
   EXPECT_EQ(trimmedRight(cleaned.name).rfind("Mallory", 0), 0u) << cleaned.name;
 
-  // Nothing hostile anywhere in the files the BBS shows: no ESC sequence, no ^A kludge,
-  // no fourth line, no origin past 35 characters, nothing of the refused messages.
+  // Nothing hostile as it was sent, anywhere in either file: no ESC sequence, no ^A
+  // kludge, no fourth line, no origin past 35 characters, nothing of the refused messages.
+  // (WALLTAG.DAT holds binary beside the texts, its length bytes and the door's tag, so
+  // there it is the hostile sequences that must be gone, not every byte below 20h.)
   const std::string data = b.wall();
   const std::string display = b.display();
   EXPECT_TRUE(displayHoldsNoControlByte(display)) << display;
   for (const std::string* file : {&data, &display}) {
-    for (const char* absent : {"\x1b[", "\x01K", "\x01H", "\x07", "fourth line", "tenth line", "KLUDGE",
+    for (const char* absent : {"\x1b[2J", "\x1b[31m", "\x1b[0m\x07", "\x1b[5m", "\x1b[8m", "Mallory\x1b",
+                               "\x01KLUDGE", "\x01HIDDEN", "\x01PATH", "fourth line", "tenth line", "KLUDGE",
                                "Characters", "must not enter", "Time Traveller", "Future Board"}) {
       EXPECT_EQ(file->find(absent), std::string::npos) << "\"" << absent << "\" in " << *file;
     }
