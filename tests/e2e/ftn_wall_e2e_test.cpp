@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <ctime>
 #include <fstream>
@@ -110,6 +111,25 @@ long long stampMinutes(const StoredRecord& record) {
   return static_cast<long long>(timegm(&t)) / 60;
 }
 
+// An FTS-0001 date ("26 Dec 26  14:05:09") as minutes since 1970 in its writer's zone.
+long long ftsMinutes(const std::string& dateTime) {
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  int day = 0, year = 0, hour = 0, minute = 0, second = 0;
+  char month[4] = {};
+  if (std::sscanf(dateTime.c_str(), "%2d %3s %2d  %2d:%2d:%2d", &day, month, &year, &hour, &minute, &second) != 6 ||
+      kMonths.find(month) == std::string_view::npos) {
+    ADD_FAILURE() << "not an FTS-0001 date: " << dateTime;
+    return 0;
+  }
+  std::tm t{};
+  t.tm_year = 100 + year;
+  t.tm_mon = static_cast<int>(kMonths.find(month) / 3);
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  return static_cast<long long>(timegm(&t)) / 60;
+}
+
 // The display file's byline (the template's last line) that holds the text.
 std::string bylineOf(const std::string& display, const std::string& text) {
   for (const std::string& line : splitLines(display, '\n')) {
@@ -166,8 +186,8 @@ class Board {
     return ::testing::AssertionSuccess();
   }
 
-  // `walltag --import`, as cron or the mailer's hook runs it; its one line of output.
-  ::testing::AssertionResult import(std::string& output) {
+  // `walltag --import`, as cron runs it; its one line of output.
+  ::testing::AssertionResult importPosts(std::string& output) {
     DoorRun run(DoorRun::SameDirectoryAs{home_});
     DoorRun::Options options;
     options.console = false;
@@ -178,9 +198,9 @@ class Board {
     if (run.exitCode() != 0) return ::testing::AssertionFailure() << "exit " << run.exitCode() << ": " << output;
     return ::testing::AssertionSuccess();
   }
-  ::testing::AssertionResult import() {
+  ::testing::AssertionResult importPosts() {
     std::string ignored;
-    return import(ignored);
+    return importPosts(ignored);
   }
 
  private:
@@ -197,7 +217,8 @@ class Board {
 
 // The post the door wrote in the area for the given lines, as the issue lays it out.
 void expectPostAsExported(const std::string& area, int number, const std::string& address, const std::string& board,
-                          const std::string& zoneText, const std::vector<std::string>& lines) {
+                          const std::string& zoneText, const std::vector<std::string>& lines,
+                          const StoredRecord& stamped) {
   const std::string path = area + "/" + std::to_string(number) + ".msg";
   struct stat file{}, directory{};
   ASSERT_EQ(::stat(path.c_str(), &file), 0);
@@ -210,7 +231,10 @@ void expectPostAsExported(const std::string& area, int number, const std::string
   EXPECT_EQ(trimmedRight(post->from), "Joe Caller");
   EXPECT_EQ(post->to, "walltag");
   EXPECT_EQ(post->subject, "walltag post");
-  EXPECT_EQ(post->dateTime.size(), 19u) << post->dateTime;
+  // The board's local time, as its TZUTC line says; the same minute as the wall's stamp
+  // unless a minute turned between the two readings of the clock.
+  EXPECT_LE(std::abs(ftsMinutes(post->dateTime) - stampMinutes(stamped)), 1) << post->dateTime << " against "
+                                                                             << stamped.date << " " << stamped.time;
   EXPECT_EQ(post->origNet, 1);
   EXPECT_EQ(post->origNode, 101);
   EXPECT_EQ(post->attribute, kAttributeLocal) << "Local, and nothing else";
@@ -244,8 +268,8 @@ struct Wall {
     for (auto [from, to] : {std::pair{Node::kBoardA, Node::kBoardB}, std::pair{Node::kBoardB, Node::kBoardA}}) {
       if (auto carried = network.carry(from, to); !carried) return carried;
     }
-    if (auto imported = a.import(); !imported) return imported;
-    return b.import();
+    if (auto imported = a.importPosts(); !imported) return imported;
+    return b.importPosts();
   }
 };
 
@@ -262,15 +286,15 @@ TEST_F(FtnWallE2eTest, PostsCrossBothWaysThroughTheHubAndNeverTwice) {
   const std::vector<int> exported = messageNumbers(areaA);
   ASSERT_EQ(exported.size(), 1u) << "one post in A's area";
   EXPECT_GT(exported[0], 1) << "1.msg is the tosser's marker";
-  expectPostAsExported(areaA, exported[0], wall.network.address(Node::kBoardA), "Board A", "0200", kPostA);
   ASSERT_EQ(wall.a.records().size(), 1u);
   const StoredRecord onA = wall.a.records()[0];
+  expectPostAsExported(areaA, exported[0], wall.network.address(Node::kBoardA), "Board A", "0200", kPostA, onA);
 
   // The round trip: A's SCAN to B's import.
   const auto began = std::chrono::steady_clock::now();
   ASSERT_TRUE(wall.network.carry(Node::kBoardA, Node::kBoardB));
   std::string output;
-  ASSERT_TRUE(wall.b.import(output)) << wall.network.describe();
+  ASSERT_TRUE(wall.b.importPosts(output)) << wall.network.describe();
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
   RecordProperty("round_trip_a_to_b_ms", static_cast<int>(took.count()));
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
@@ -294,7 +318,7 @@ TEST_F(FtnWallE2eTest, PostsCrossBothWaysThroughTheHubAndNeverTwice) {
   EXPECT_EQ(replyOnB.lineA, kReplyB[0]);
   EXPECT_NE(bylineOf(wall.b.display(), "Board B").find("Ann Replier"), std::string::npos) << wall.b.display();
   ASSERT_TRUE(wall.network.carry(Node::kBoardB, Node::kBoardA));
-  ASSERT_TRUE(wall.a.import(output)) << wall.network.describe();
+  ASSERT_TRUE(wall.a.importPosts(output)) << wall.network.describe();
   std::vector<StoredRecord> onAAfter = wall.a.records();
   ASSERT_EQ(onAAfter.size(), 2u) << output << "\n" << wall.network.describe();
   EXPECT_EQ(onAAfter[0].lineA, onA.lineA) << "written first, shown first";
@@ -337,7 +361,7 @@ TEST_F(FtnWallE2eTest, PostAfterTheNewestMessagesWereDeletedStillGoesOut) {
   ASSERT_EQ(numbers.size(), 2u);
   EXPECT_GT(numbers[1], 40) << "above the high-water mark";
   ASSERT_TRUE(wall.network.carry(Node::kBoardA, Node::kBoardB));
-  ASSERT_TRUE(wall.b.import()) << wall.network.describe();
+  ASSERT_TRUE(wall.b.importPosts()) << wall.network.describe();
   ASSERT_EQ(wall.b.records().size(), 1u) << wall.network.describe();
   EXPECT_EQ(wall.b.records()[0].lineA, kPostA[0]);
 }
@@ -402,7 +426,7 @@ TEST(FtnWallHostileE2eTest, HostileMessagesInTheAreaAreRefusedOrCleaned) {
   for (const Case& c : refused) writeFile(area + "/" + std::to_string(number++) + ".msg", c.bytes);
 
   std::string output;
-  ASSERT_TRUE(b.import(output));
+  ASSERT_TRUE(b.importPosts(output));
   EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << "one line: " << output;
 
   const std::vector<StoredRecord> records = b.records();
@@ -437,7 +461,7 @@ TEST(FtnWallHostileE2eTest, HostileMessagesInTheAreaAreRefusedOrCleaned) {
   EXPECT_FALSE(byline.empty()) << "the origin's first 35 characters, cleaned, are the board's name\n" << display;
 
   // A second import takes nothing more.
-  ASSERT_TRUE(b.import(output));
+  ASSERT_TRUE(b.importPosts(output));
   EXPECT_EQ(b.wall(), data);
 }
 
