@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::string_view kSuffix = ".msg";
 constexpr std::size_t kMaxDigits = 9;
-constexpr std::size_t kFingerprintBytes = 164;  // from, to, subject and date
+constexpr std::size_t kHeaderStrings = 164;     // from, to, subject and date
+constexpr std::size_t kTextStart = 190;
+constexpr std::size_t kTextBytes = 64;          // the MSGID is usually the first line
 constexpr int kMaxNumberTries = 1000;
 constexpr mode_t kMessageMode = 0660;
 
@@ -100,11 +102,14 @@ std::optional<platform::FileError> readAreaMessage(const std::string& path, std:
 std::uint64_t headerFingerprint(const std::string& path) {
   platform::ByteReader reader;
   if (reader.open(path)) return 0;
-  std::vector<std::uint8_t> bytes(kFingerprintBytes);
+  std::vector<std::uint8_t> bytes(kTextStart + kTextBytes);
   std::size_t got = 0;
   if (reader.readAt(0, bytes, got)) return 0;
   std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a, 64 bits
-  for (std::size_t i = 0; i < got; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+  for (std::size_t i = 0; i < got; ++i) {
+    if (i >= kHeaderStrings && i < kTextStart) continue;  // the words a tosser rewrites
+    hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+  }
   return hash == 0 ? 1 : hash;
 }
 

@@ -22,8 +22,8 @@ std::string messagePath(const std::string& area, std::uint32_t number);
 // further than that, which is enough to know it is too long. Regular files only.
 std::optional<platform::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// A fingerprint of a message's header strings (the first 164 bytes), which a tosser
-// marking it sent does not change; 0 for a file that cannot be read.
+// A fingerprint of a message's header strings and the start of its text (where the
+// MSGID is), which a tosser marking it sent does not change; 0 when it cannot be read.
 std::uint64_t headerFingerprint(const std::string& path);
 
 // Writes `message` as N.msg, N one above the highest number there and never 1: a

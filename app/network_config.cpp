@@ -23,7 +23,8 @@ std::string quoted(std::string_view text) { return "\"" + cleanControlBytes(text
 // The area's fault, or nothing when the door's user can list, read and write it.
 std::optional<std::string> areaFault(const std::string& directory) {
   struct stat info {};
-  if (::stat(directory.c_str(), &info) != 0)
+  const std::string bare = directory.size() > 1 ? directory.substr(0, directory.size() - 1) : directory;
+  if (::stat(bare.c_str(), &info) != 0)
     return "the echo area " + directory + " cannot be reached (" + std::strerror(errno) +
            "): create the tosser's *.MSG directory for the wall or correct the path";
   if (!S_ISDIR(info.st_mode)) return "the echo area " + directory + " is not a directory: name the tosser's *.MSG directory";

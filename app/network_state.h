@@ -4,7 +4,7 @@
 //   walltag network state 1
 //   serial 6a3f0c21              the last MSGID serial given out
 //   scan 1234 89ab...            the highest message number read in the area, and a
-//                                fingerprint of that message's header strings
+//                                fingerprint of that message (echo_area.h)
 //   seen 2:250/2 0000abcd        MSGIDs taken in (the newest 512)
 //   deleted 2:250/2 0000abcd     MSGIDs the sysop deleted, never taken again (newest 1024)
 //   pending 0a1b...              a post not yet in the area: its stored message in hex
@@ -28,7 +28,7 @@ inline constexpr std::size_t kDeletedKept = 1024;
 
 struct ScanMark {
   std::uint32_t highest = 0;     // 0: nothing read yet
-  std::uint64_t fingerprint = 0;  // of the header strings of highest.msg
+  std::uint64_t fingerprint = 0;  // headerFingerprint() of highest.msg
 
   friend bool operator==(const ScanMark&, const ScanMark&) = default;
 };

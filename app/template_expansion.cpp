@@ -23,7 +23,8 @@ constexpr Token kTokens[] = {
     {"~NAME~", TemplateLineKind::kStamp, Field::kName, false},
     {"~DATE~", TemplateLineKind::kStamp, Field::kDate, false},
     {"~TIME~", TemplateLineKind::kStamp, Field::kTime, false},
-    {"~FROM~", TemplateLineKind::kStamp, Field::kFrom, false},
+    // Empty without WALLTAG.NET: its line goes, so a template showing it changes nothing then.
+    {"~FROM~", TemplateLineKind::kStamp, Field::kFrom, true},
 };
 
 // The token starting at `pos`, or nullptr when there is none.

@@ -21,7 +21,8 @@ enum class TemplateLineKind {
 TemplateLineKind classifyLine(std::string_view line);
 
 // The output line (cut at 255), or nothing when the line is dropped because it
-// names line B or C and that line is empty. `record` holds the padded lines.
+// names line B or C and that line is empty, or is a stamp line naming ~FROM~ and the
+// record has no origin (no WALLTAG.NET). `record` holds the padded lines.
 std::optional<platform::Str255> expandLine(std::string_view line, const MessageRecord& record);
 
 }  // namespace walltag
