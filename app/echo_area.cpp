@@ -13,7 +13,6 @@
 #include "ftn/stored_message.h"
 #include "platform/ascii.h"
 #include "platform/byte_reader.h"
-#include "platform/file_lookup.h"
 
 namespace walltag {
 namespace {
@@ -70,20 +69,29 @@ std::optional<platform::FileError> writeTemporary(const std::string& area, const
 
 }  // namespace
 
-std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers) {
-  numbers.clear();
+std::optional<platform::FileError> listMessages(const std::string& area, std::vector<AreaEntry>& entries) {
+  entries.clear();
   DIR* directory = ::opendir(area.c_str());
   if (directory == nullptr) return platform::FileError::fromErrno(errno, platform::FileOp::kOpen, area);
   while (const dirent* entry = ::readdir(directory))
-    if (const auto number = numberOf(entry->d_name)) numbers.push_back(*number);
+    if (const auto number = numberOf(entry->d_name)) entries.push_back({*number, entry->d_name});
   ::closedir(directory);
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  // "5.msg" and "5.MSG" side by side: the lower-case one, as the tosser writes it, counts.
+  std::sort(entries.begin(), entries.end(), [](const AreaEntry& a, const AreaEntry& b) {
+    return a.number != b.number ? a.number < b.number : a.name > b.name;
+  });
+  entries.erase(std::unique(entries.begin(), entries.end(),
+                            [](const AreaEntry& a, const AreaEntry& b) { return a.number == b.number; }),
+                entries.end());
   return std::nullopt;
 }
 
-std::string messagePath(const std::string& area, std::uint32_t number) {
-  return platform::lookupPath(area, std::to_string(number) + std::string(kSuffix));
+std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers) {
+  std::vector<AreaEntry> entries;
+  numbers.clear();
+  if (auto error = listMessages(area, entries)) return error;
+  for (const AreaEntry& entry : entries) numbers.push_back(entry.number);
+  return std::nullopt;
 }
 
 std::optional<platform::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes) {

@@ -13,10 +13,17 @@ namespace walltag {
 // 1.msg is the tosser's high-water mark: never read as a post, never written.
 inline constexpr std::uint32_t kHighWaterNumber = 1;
 
-// The numbers of the area's "N.msg" files (any case), ascending.
+struct AreaEntry {
+  std::uint32_t number = 0;
+  std::string name;  // as the directory spells it
+
+  friend bool operator<(const AreaEntry& a, const AreaEntry& b) { return a.number < b.number; }
+};
+
+// The area's "N.msg" files (any case), by ascending number; one directory read.
+std::optional<platform::FileError> listMessages(const std::string& area, std::vector<AreaEntry>& entries);
+// The numbers alone.
 std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers);
-// The path of message `number` as the area spells it (lower case when new).
-std::string messagePath(const std::string& area, std::uint32_t number);
 
 // At most ftn::kMaxMessageSize + 1 bytes of a message: a longer one is read no
 // further than that, which is enough to know it is too long. Regular files only.

@@ -27,10 +27,11 @@ bool sameBoard(const std::optional<ftn::Address>& address, const ftn::Address& o
 
 // Where to go on reading: above the mark, or from the start when the message at the
 // mark is gone or another (the area was renumbered).
-std::uint32_t resumeAfter(const ScanMark& mark, const std::vector<std::uint32_t>& numbers, const std::string& area) {
+std::uint32_t resumeAfter(const ScanMark& mark, const std::vector<AreaEntry>& entries, const std::string& area) {
   if (mark.highest == 0) return 0;
-  if (!std::binary_search(numbers.begin(), numbers.end(), mark.highest)) return 0;
-  return headerFingerprint(messagePath(area, mark.highest)) == mark.fingerprint ? mark.highest : 0;
+  const auto at = std::lower_bound(entries.begin(), entries.end(), AreaEntry{mark.highest, {}});
+  if (at == entries.end() || at->number != mark.highest) return 0;
+  return headerFingerprint(area + at->name) == mark.fingerprint ? mark.highest : 0;
 }
 
 std::vector<Msgid> msgidsOnWall(const std::vector<std::uint8_t>& storeBytes) {
@@ -67,21 +68,21 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
   ImportOutcome outcome;
   NetworkState state;
   if ((outcome.error = readNetworkState(platform::findCaseless(paths.state), state))) return outcome;
-  std::vector<std::uint32_t> numbers;
-  if ((outcome.error = listMessageNumbers(network.areaDirectory, numbers))) return outcome;
+  std::vector<AreaEntry> entries;
+  if ((outcome.error = listMessages(network.areaDirectory, entries))) return outcome;
   std::vector<std::uint8_t> storeBytes;
   if ((outcome.error = readStoreBytes(platform::findCaseless(paths.data), storeBytes))) return outcome;
 
-  const std::uint32_t after = resumeAfter(state.scan, numbers, network.areaDirectory);
+  const std::uint32_t after = resumeAfter(state.scan, entries, network.areaDirectory);
   const Blocklist blocklist = readBlocklist(paths.directory);
   std::vector<Msgid> known = msgidsOnWall(storeBytes);
   const IntakeRules rules{config.messageWidth, utcNow, 86400};
   std::vector<Taken> taken;
   std::vector<std::uint8_t> bytes;
-  for (auto it = std::upper_bound(numbers.begin(), numbers.end(), after); it != numbers.end(); ++it) {
-    if (*it == kHighWaterNumber) continue;
+  for (auto it = std::upper_bound(entries.begin(), entries.end(), AreaEntry{after, {}}); it != entries.end(); ++it) {
+    if (it->number == kHighWaterNumber) continue;
     // One that vanished or cannot be read (the tosser at work) is no post of ours yet.
-    if (readAreaMessage(messagePath(network.areaDirectory, *it), bytes)) continue;
+    if (readAreaMessage(network.areaDirectory + it->name, bytes)) continue;
     // A message too long to read is judged by its header alone: only a post is refused.
     const ftn::Decoded header = ftn::decodeHeaderStrings(bytes);
     if (header.problem == ftn::DecodeProblem::kNone && !ftn::addressedToWall(header.message.to, header.message.subject))
@@ -131,9 +132,9 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
       return outcome;
     outcome.changed = true;
   }
-  const ScanMark mark = numbers.empty() ? ScanMark{}
-                                        : ScanMark{numbers.back(), headerFingerprint(messagePath(
-                                                                       network.areaDirectory, numbers.back()))};
+  const ScanMark mark = entries.empty() ? ScanMark{}
+                                        : ScanMark{entries.back().number,
+                                                   headerFingerprint(network.areaDirectory + entries.back().name)};
   if (mark != state.scan || outcome.taken > 0) {
     state.scan = mark;
     outcome.error = writeNetworkState(paths.state, paths.stateTemp, state);

@@ -11,6 +11,8 @@
 //              SIGHUP, SIGTERM), and a 10 MB flood at each prompt
 //   --many N   instead starts N sessions (unwatched unless --console) and measures the CPU
 //              they take together while they all wait at the first question
+//   --area N   instead measures the start-up of a networked wall (WALLTAG.NET) with N stored
+//              messages in its echo area against an empty area: start to first byte, median
 
 #include <fcntl.h>
 #include <poll.h>
@@ -157,6 +159,18 @@ class Session {
     return written || fail("the door's files");
   }
 
+  // WALLTAG.NET naming `area`, and `state` as WALLTAG.NST when not empty (where an
+  // earlier run's import stopped).
+  bool joinArea(const std::string& area, const std::string& state) {
+    const bool written = writeFile(directory_->path("WALLTAG.NET"), dosLines({area, "2:250/1", "Bench Board"})) &&
+                         (state.empty() || writeFile(directory_->path("WALLTAG.NST"), state));
+    return written || fail("WALLTAG.NET");
+  }
+  std::string fileText(std::string_view name) const {
+    std::ifstream in(directory_->path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
   bool start(bool withConsole) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return fail("socketpair");
@@ -167,7 +181,7 @@ class Session {
     door.arguments = {directory_->path("node1/")};
     door.console = withConsole ? consoleSlave_ : -1;
     door.line = pair[1];
-    door.standardError = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    door.standardError = open(std::getenv("WALLTAG_BENCH_STDERR") ? std::getenv("WALLTAG_BENCH_STDERR") : "/dev/null", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
 
     started_ = Clock::now();
     const launch::Launched launched = launch::launchDoor(door);
@@ -431,6 +445,65 @@ int runEnds(const std::string& binary, bool withConsole) {
   return 0;
 }
 
+// A stored message as a tosser leaves it: mostly chat, every tenth a wall post from
+// another board, each about 400 bytes.
+std::string areaMessage(int number) {
+  const bool post = number % 10 == 0;
+  std::string header(190, '\0');
+  header.replace(0, 11, "Area Caller");
+  header.replace(36, post ? 7 : 3, post ? "walltag" : "All");
+  header.replace(72, post ? 12 : 5, post ? "walltag post" : "hello");
+  header.replace(144, 19, "01 Jan 26  10:00:00");
+  std::string text = "\x01MSGID: 2:250/2 " + std::to_string(100000 + number) + "\r\x01TZUTC: 0000\r";
+  text += post ? "WALLTAG 1\rA: post " + std::to_string(number) + "\rB: \rC: \r" : std::string(300, 'c') + "\r";
+  text += "--- bench\r * Origin: Other Board (2:250/2)\r\x01PATH: 250/2\r";
+  return header + text + std::string(1, '\0');
+}
+
+// Start to first byte, net of the driver wait, for one run of the door in a fresh program
+// directory that joins `area` with `state`; the run's WALLTAG.NST in `stateAfter`.
+double startUpMs(const std::string& binary, const std::string& area, const std::string& state,
+                 std::string* stateAfter) {
+  Session session;
+  if (!session.prepare(binary) || !session.joinArea(area, state) || !session.start(false)) return -1;
+  if (!session.waitFor("ter an auto message", 0)) return -1;
+  const double ms = session.msToFirstByte() - static_cast<double>(kDriverWait.count());
+  session.hangUp();
+  session.msToExit(Clock::now());
+  if (stateAfter != nullptr) *stateAfter = session.fileText("WALLTAG.NST");
+  return ms;
+}
+
+// A networked wall's start-up with `count` messages in the area against an empty one.
+int runArea(const std::string& binary, int count) {
+  constexpr int kRuns = 9;
+  launch::ProgramDirectory scratch(binary, "walltag-bench-area");
+  const std::string empty = scratch.path("empty"), full = scratch.path("full");
+  std::error_code error;
+  std::filesystem::create_directory(empty, error);
+  std::filesystem::create_directory(full, error);
+  for (int n = 2; n < count + 2; ++n)
+    if (!writeFile(full + "/" + std::to_string(n) + ".msg", areaMessage(n))) return 1;
+  std::vector<double> emptyRuns, fullRuns;
+  std::string emptyState, fullState;
+  const double firstEmpty = startUpMs(binary, empty, "", &emptyState);
+  const double firstFull = startUpMs(binary, full, "", &fullState);  // reads every message once
+  if (firstEmpty < 0 || firstFull < 0) return 1;
+  for (int i = 0; i < kRuns; ++i) {
+    emptyRuns.push_back(startUpMs(binary, empty, emptyState, nullptr));
+    fullRuns.push_back(startUpMs(binary, full, fullState, nullptr));
+  }
+  const double emptyMs = percentile(emptyRuns, 0.5), fullMs = percentile(fullRuns, 0.5);
+  std::printf("walltag benchmark: start-up of a networked wall, start to first byte net of the %lld ms driver wait\n",
+              static_cast<long long>(kDriverWait.count()));
+  std::printf("  %-34s median %.1f ms over %d runs (first run %.1f ms)\n", "empty echo area", emptyMs, kRuns,
+              firstEmpty);
+  std::printf("  %-34s median %.1f ms over %d runs (first run, reading all, %.1f ms)\n",
+              (std::to_string(count) + " messages in the area").c_str(), fullMs, kRuns, firstFull);
+  std::printf("  %-34s %.1f ms   (goal <= 20 ms)\n", "cost of the full area", fullMs - emptyMs);
+  return 0;
+}
+
 // N sessions at once, all waiting at the first question: their CPU together.
 int runMany(const std::string& binary, bool withConsole, int count) {
   rlimit files{};
@@ -474,6 +547,7 @@ int run(int argc, char** argv) {
   bool withConsole = false;
   bool ends = false;
   int many = 0;
+  int area = -1;
   std::string binary = kDefaultBinary;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--console") {
@@ -482,12 +556,15 @@ int run(int argc, char** argv) {
       ends = true;
     } else if (std::string_view(argv[i]) == "--many" && i + 1 < argc) {
       many = std::atoi(argv[++i]);
+    } else if (std::string_view(argv[i]) == "--area" && i + 1 < argc) {
+      area = std::atoi(argv[++i]);
     } else {
       binary = argv[i];
     }
   }
   if (ends) return runEnds(binary, withConsole);
   if (many > 0) return runMany(binary, withConsole, many);
+  if (area >= 0) return runArea(binary, area);
   Session session;
   if (!session.prepare(binary) || !session.start(withConsole)) return 1;
 
