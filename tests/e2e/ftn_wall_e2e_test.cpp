@@ -215,44 +215,21 @@ class Board {
   std::string dropDirectory_;
 };
 
-// The post the door wrote in the area for the given lines, as the issue lays it out.
-void expectPostAsExported(const std::string& area, int number, const std::string& address, const std::string& board,
-                          const std::string& zoneText, const std::vector<std::string>& lines,
-                          const StoredRecord& stamped) {
+// What the tosser needs of the post the door left in the area (its layout byte for byte
+// is network_e2e_test's): a file another user can rewrite, and its date the board's local
+// time of the save, the same minute as the wall's stamp unless a minute turned between
+// the two readings of the clock.
+void expectPostForTheTosser(const std::string& area, int number, const StoredRecord& stamped) {
   const std::string path = area + "/" + std::to_string(number) + ".msg";
   struct stat file{}, directory{};
   ASSERT_EQ(::stat(path.c_str(), &file), 0);
   ASSERT_EQ(::stat(area.c_str(), &directory), 0);
   EXPECT_EQ(file.st_mode & 07777, 0660u) << "the tosser, often another user, must rewrite it";
   EXPECT_EQ(file.st_gid, directory.st_gid) << "the area directory's group";
-
   const auto post = parseStoredMessage(readFile(path));
   ASSERT_TRUE(post) << path;
-  EXPECT_EQ(trimmedRight(post->from), "Joe Caller");
-  EXPECT_EQ(post->to, "walltag");
-  EXPECT_EQ(post->subject, "walltag post");
-  // The board's local time, as its TZUTC line says; the same minute as the wall's stamp
-  // unless a minute turned between the two readings of the clock.
   EXPECT_LE(std::abs(ftsMinutes(post->dateTime) - stampMinutes(stamped)), 1) << post->dateTime << " against "
                                                                              << stamped.date << " " << stamped.time;
-  EXPECT_EQ(post->origNet, 1);
-  EXPECT_EQ(post->origNode, 101);
-  EXPECT_EQ(post->attribute, kAttributeLocal) << "Local, and nothing else";
-  EXPECT_EQ(post->text.find('\n'), std::string::npos) << "CR ends a line, and there are no LFs";
-
-  const std::vector<std::string> text = splitLines(post->text, '\r');
-  ASSERT_EQ(text.size(), 10u) << post->text;
-  EXPECT_EQ(text[0].rfind("\x01MSGID: " + address + " ", 0), 0u) << text[0];
-  EXPECT_EQ(text[0].size(), std::string("\x01MSGID: ").size() + address.size() + 9) << "8 hex digits: " << text[0];
-  EXPECT_EQ(text[1], "\x01TZUTC: " + zoneText);
-  EXPECT_EQ(text[2], "\x01" "CHRS: CP437 2");
-  EXPECT_EQ(text[3].rfind("\x01PID: walltag ", 0), 0u) << text[3];
-  EXPECT_EQ(text[4], "WALLTAG 1");
-  EXPECT_EQ(text[5], "A: " + lines[0]);
-  EXPECT_EQ(text[6], "B: " + (lines.size() > 1 ? lines[1] : ""));
-  EXPECT_EQ(text[7], "C: " + (lines.size() > 2 ? lines[2] : ""));
-  EXPECT_EQ(text[8].rfind("--- walltag ", 0), 0u) << text[8];
-  EXPECT_EQ(text[9], " * Origin: " + board + " (" + address + ")");
 }
 
 // The network and its two boards, A two hours east of UTC and B five hours west.
@@ -288,7 +265,7 @@ TEST_F(FtnWallE2eTest, PostsCrossBothWaysThroughTheHubAndNeverTwice) {
   EXPECT_GT(exported[0], 1) << "1.msg is the tosser's marker";
   ASSERT_EQ(wall.a.records().size(), 1u);
   const StoredRecord onA = wall.a.records()[0];
-  expectPostAsExported(areaA, exported[0], wall.network.address(Node::kBoardA), "Board A", "0200", kPostA, onA);
+  expectPostForTheTosser(areaA, exported[0], onA);
 
   // The round trip: A's SCAN to B's import.
   const auto began = std::chrono::steady_clock::now();
