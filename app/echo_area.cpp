@@ -86,6 +86,30 @@ std::optional<platform::FileError> listMessages(const std::string& area, std::ve
   return std::nullopt;
 }
 
+std::optional<std::string> messageName(const std::string& area, std::uint32_t number) {
+  const std::string stem = std::to_string(number);
+  for (const std::string_view suffix : {std::string_view(".msg"), std::string_view(".MSG")}) {
+    std::string name = stem + std::string(suffix);
+    struct stat info {};
+    if (::lstat((area + name).c_str(), &info) == 0) return name;
+  }
+  return std::nullopt;
+}
+
+std::vector<AreaEntry> messagesAbove(const std::string& area, std::uint32_t after, int misses) {
+  std::vector<AreaEntry> entries;
+  int missed = 0;
+  for (std::uint32_t number = after + 1; missed < misses && number != 0; ++number) {
+    if (auto name = messageName(area, number)) {
+      entries.push_back({number, std::move(*name)});
+      missed = 0;
+    } else {
+      ++missed;
+    }
+  }
+  return entries;
+}
+
 std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers) {
   std::vector<AreaEntry> entries;
   numbers.clear();

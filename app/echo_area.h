@@ -22,6 +22,12 @@ struct AreaEntry {
 
 // The area's "N.msg" files (any case), by ascending number; one directory read.
 std::optional<platform::FileError> listMessages(const std::string& area, std::vector<AreaEntry>& entries);
+// The messages numbered above `after`, found without reading the directory: each next
+// number is tried in turn ("N.msg", then "N.MSG"), since a tosser writes one above the
+// highest; `misses` absent numbers in a row end the run.
+std::vector<AreaEntry> messagesAbove(const std::string& area, std::uint32_t after, int misses);
+// The name message `number` has in the area, when there is one (tried as above).
+std::optional<std::string> messageName(const std::string& area, std::uint32_t number);
 // The numbers alone.
 std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers);
 

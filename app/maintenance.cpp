@@ -142,17 +142,16 @@ MaintenanceResult remove(const DoorPaths& paths, std::size_t number, platform::C
                        std::to_string(count) + "; nothing was changed",
                    kExitMaintenanceFault);
   const NetworkSetting network = readNetworkSetting(paths.directory);
-  if (network.config) {
-    const std::size_t from = (number - 1) * kRecordSize;
-    const auto tag = getTag(std::span<const std::uint8_t>(bytes.data() + from, std::min(kRecordSize, bytes.size() - from)));
-    // Remembered before the wall changes, so the post can never come back from the area.
-    if (tag && !tag->msgid.empty()) {
-      NetworkState state;
-      if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) return fileFailure(*error);
-      rememberDeleted(state, tag->msgid.view());
-      std::erase_if(state.pending, [&](const PendingPost& post) { return post.msgid == tag->msgid; });
-      if (auto error = writeNetworkState(paths.state, paths.stateTemp, state)) return fileFailure(*error);
-    }
+  const std::size_t from = (number - 1) * kRecordSize;
+  const auto tag = getTag(std::span<const std::uint8_t>(bytes.data() + from, std::min(kRecordSize, bytes.size() - from)));
+  // Remembered before the wall changes, and also while WALLTAG.NET is away or at fault,
+  // so the post can never come back from the area, nor go out if it had not yet.
+  if (tag && !tag->msgid.empty()) {
+    NetworkState state;
+    if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) return fileFailure(*error);
+    rememberDeleted(state, tag->msgid.view());
+    std::erase_if(state.pending, [&](const PendingPost& post) { return post.msgid == tag->msgid; });
+    if (auto error = writeNetworkState(paths.state, paths.stateTemp, state)) return fileFailure(*error);
   }
   if (auto error = replaceRecordsAndDisplay(config, paths.data, paths.temp, templateLines,
                                             withoutRecord(bytes, number - 1), ownBoardName(network)))

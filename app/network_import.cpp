@@ -25,13 +25,15 @@ bool sameBoard(const std::optional<ftn::Address>& address, const ftn::Address& o
   return address && *address == own;
 }
 
-// Where to go on reading: above the mark, or from the start when the message at the
-// mark is gone or another (the area was renumbered).
-std::uint32_t resumeAfter(const ScanMark& mark, const std::vector<AreaEntry>& entries, const std::string& area) {
-  if (mark.highest == 0) return 0;
-  const auto at = std::lower_bound(entries.begin(), entries.end(), AreaEntry{mark.highest, {}});
-  if (at == entries.end() || at->number != mark.highest) return 0;
-  return headerFingerprint(area + at->name) == mark.fingerprint ? mark.highest : 0;
+// Absent numbers in a row that end the search above the mark: more than two nodes'
+// exports racing could ever leave.
+constexpr int kProbeMisses = 16;
+
+// The message at the mark is still the one read last: the area was not renumbered.
+bool markHolds(const ScanMark& mark, const std::string& area) {
+  if (mark.highest == 0) return false;
+  const std::optional<std::string> name = messageName(area, mark.highest);
+  return name && headerFingerprint(area + *name) == mark.fingerprint;
 }
 
 std::vector<Msgid> msgidsOnWall(const std::vector<std::uint8_t>& storeBytes) {
@@ -68,15 +70,22 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
   ImportOutcome outcome;
   NetworkState state;
   if ((outcome.error = readNetworkState(platform::findCaseless(paths.state), state))) return outcome;
+  // Above a mark that holds, only the next numbers are looked at; else the whole area,
+  // read again from the start.
   std::vector<AreaEntry> entries;
-  if ((outcome.error = listMessages(network.areaDirectory, entries))) return outcome;
+  std::uint32_t after = 0;
+  if (markHolds(state.scan, network.areaDirectory)) {
+    after = state.scan.highest;
+    entries = messagesAbove(network.areaDirectory, after, kProbeMisses);
+  } else if ((outcome.error = listMessages(network.areaDirectory, entries))) {
+    return outcome;
+  }
   std::vector<std::uint8_t> storeBytes;
   if ((outcome.error = readStoreBytes(platform::findCaseless(paths.data), storeBytes))) return outcome;
 
-  const std::uint32_t after = resumeAfter(state.scan, entries, network.areaDirectory);
   const Blocklist blocklist = readBlocklist(paths.directory);
   std::vector<Msgid> known = msgidsOnWall(storeBytes);
-  const IntakeRules rules{config.messageWidth, utcNow, 86400};
+  const IntakeRules rules{config.messageWidth, utcNow, kMaxAheadSeconds};
   std::vector<Taken> taken;
   std::vector<std::uint8_t> bytes;
   for (auto it = std::upper_bound(entries.begin(), entries.end(), AreaEntry{after, {}}); it != entries.end(); ++it) {
@@ -132,7 +141,7 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
       return outcome;
     outcome.changed = true;
   }
-  const ScanMark mark = entries.empty() ? ScanMark{}
+  const ScanMark mark = entries.empty() ? (after > 0 ? state.scan : ScanMark{})
                                         : ScanMark{entries.back().number,
                                                    headerFingerprint(network.areaDirectory + entries.back().name)};
   if (mark != state.scan || outcome.taken > 0) {

@@ -4,6 +4,7 @@
 // no control byte, no line over this board's width and no origin over 35.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "app/message_record.h"
@@ -42,10 +43,13 @@ struct Intake {
   std::optional<ftn::Address> originAddress;
 };
 
+// A post dated further ahead of this board's clock is refused: a day, in seconds.
+inline constexpr std::int64_t kMaxAheadSeconds = 86400;
+
 struct IntakeRules {
   std::int32_t messageWidth = 79;  // lines are cut to it
   std::int64_t utcNow = 0;
-  std::int64_t maxAheadSeconds = 86400;
+  std::int64_t maxAheadSeconds = kMaxAheadSeconds;
 };
 
 // `decoded` is what the stored-message reader made of the file (its problem refuses).

@@ -17,7 +17,7 @@ using testing::ZoneGuard;
 constexpr std::int64_t kNow = 1798293909;  // 26 Dec 2026 14:05:09 UTC
 
 Intake judge(const ForeignPost& post, std::int32_t width = 60) {
-  return judgeMessage(ftn::decodeStoredMessage(post.bytes()), {width, kNow, 86400});
+  return judgeMessage(ftn::decodeStoredMessage(post.bytes()), {width, kNow, kMaxAheadSeconds});
 }
 
 bool clean(std::string_view text) {

@@ -87,3 +87,20 @@ TEST(TemplateExpansion, OutputLineIsCutAt255) {
 
 }  // namespace
 }  // namespace walltag
+
+namespace walltag {
+namespace {
+
+// ~FROM~ is a stamp token; its line goes when there is no board to name (no WALLTAG.NET).
+TEST(TemplateExpansion, FromNamesTheBoardOrDropsItsLine) {
+  MessageRecord r = record();
+  EXPECT_EQ(classifyLine("from ~FROM~"), TemplateLineKind::kStamp);
+  EXPECT_EQ(expandLine("by ~NAME~ from ~FROM~", r), std::nullopt);
+  r.from = "Board Two";
+  EXPECT_EQ(expandLine("by ~NAME~ from ~FROM~", r), platform::Str255("by Nora from Board Two"));
+  // On a message line it is text, as every stamp token is.
+  EXPECT_EQ(expandLine("~MSGA~ ~FROM~", r), platform::Str255("AAA ~FROM~"));
+}
+
+}  // namespace
+}  // namespace walltag

@@ -181,7 +181,7 @@ class Session {
     door.arguments = {directory_->path("node1/")};
     door.console = withConsole ? consoleSlave_ : -1;
     door.line = pair[1];
-    door.standardError = open(std::getenv("WALLTAG_BENCH_STDERR") ? std::getenv("WALLTAG_BENCH_STDERR") : "/dev/null", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    door.standardError = open("/dev/null", O_WRONLY | O_CLOEXEC);
 
     started_ = Clock::now();
     const launch::Launched launched = launch::launchDoor(door);

@@ -11,6 +11,9 @@ install(FILES ${WALLTAG_SAMPLES}/WALLTAG-TG.TPL ${WALLTAG_SAMPLES}/WALLTAG-RG.TP
               ${WALLTAG_SAMPLES}/WALLTAG-IQ.TPL ${WALLTAG_SAMPLES}/WALLTAG-AN.TPL
         DESTINATION ${CMAKE_INSTALL_DATADIR}/walltag)
 install(FILES ${WALLTAG_SAMPLES}/DOOR.SYS DESTINATION ${CMAKE_INSTALL_DATADIR}/walltag/examples)
+# An example only: copied as it is, it would join a network that is not there.
+install(FILES ${WALLTAG_SAMPLES}/WALLTAG-DIST.NET
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/walltag/examples RENAME WALLTAG.NET)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/SYSOP-GUIDE.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Man pages and the changelog go in gzipped with -9n (no name, no time stamp), as

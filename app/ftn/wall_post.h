@@ -12,6 +12,7 @@
 //   C: third line
 //   --- walltag 1.01
 //    * Origin: The Board (2:250/1)
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
