@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <filesystem>
@@ -163,6 +164,15 @@ TEST_F(NetworkE2eTest, StartUpAndImportTakeInPostsAndRefuseHostileOnes) {
   EXPECT_NE(display.find("|08 by Ann Other"), std::string::npos) << display;
   EXPECT_NE(display.find("|08 from Board Two"), std::string::npos) << display;
   EXPECT_EQ(display.find('\x1B'), std::string::npos);
+  // walltag-preview shows the board as the BBS will.
+  const std::string command = std::string(WALLTAG_PREVIEW_BINARY) + " --type TG " + run_.path(kDisplayName);
+  std::string shown;
+  if (FILE* preview = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, preview)) > 0;) shown.append(buffer, got);
+    EXPECT_EQ(::pclose(preview), 0);
+  }
+  EXPECT_NE(shown.find("from Board Two"), std::string::npos) << shown;
 
   run_.writeFile(area("3.msg"), foreignPost("2:250/2 0000abce", "ahead", ftsDate(72 * kHour)));
   run_.writeFile(area("4.msg"), foreignPost("2:250/2 0000abcf", std::string(5000, 'L'), ftsDate(-2 * kHour),
