@@ -131,6 +131,12 @@ std::optional<platform::FileError> readAreaMessage(const std::string& path, std:
   return std::nullopt;
 }
 
+std::optional<std::int64_t> modifiedAt(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec);
+}
+
 std::uint64_t headerFingerprint(const std::string& path) {
   platform::ByteReader reader;
   if (reader.open(path)) return 0;

@@ -35,6 +35,9 @@ std::optional<platform::FileError> listMessageNumbers(const std::string& area, s
 // further than that, which is enough to know it is too long. Regular files only.
 std::optional<platform::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes);
 
+// When the file was last written, in UTC seconds; nothing when it cannot be told.
+std::optional<std::int64_t> modifiedAt(const std::string& path);
+
 // A fingerprint of a message's header strings and the start of its text (where the
 // MSGID is), which a tosser marking it sent does not change; 0 when it cannot be read.
 std::uint64_t headerFingerprint(const std::string& path);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/testing/scratch_directory.h"
 
 namespace walltag {
@@ -58,6 +61,27 @@ TEST(NetworkConfig, EachFaultNamesItsLineAndTheFix) {
     EXPECT_NE(setting.problem.find("the wall stays this board's own"), std::string::npos) << setting.problem;
     EXPECT_EQ(ownBoardName(setting), "");
   }
+}
+
+}  // namespace
+}  // namespace walltag
+
+namespace walltag {
+namespace {
+
+// The installed example reads as it says, once its area exists.
+TEST(NetworkConfig, TheSampleReadsAsItsCommentsSay) {
+  platform::testing::ScratchDirectory dir;
+  ASSERT_EQ(::mkdir(dir.file("area").c_str(), 0770), 0);
+  std::ifstream in(WALLTAG_SOURCE_DIR "/samples/WALLTAG-DIST.NET", std::ios::binary);
+  std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(sample.empty());
+  sample.replace(0, sample.find(' '), dir.file("area"));
+  dir.write("WALLTAG.NET", sample);
+  const NetworkSetting setting = readNetworkSetting(dir.path());
+  ASSERT_TRUE(setting.config) << setting.problem;
+  EXPECT_EQ(setting.config->address, (ftn::Address{21, 1, 100, 0}));
+  EXPECT_EQ(setting.config->boardName, "The Example Board");
 }
 
 }  // namespace

@@ -29,6 +29,15 @@ bool sameBoard(const std::optional<ftn::Address>& address, const ftn::Address& o
 // exports racing could ever leave.
 constexpr int kProbeMisses = 16;
 
+// A message that cannot be read whole, written this recently, may be one the tosser is
+// still writing: it is neither refused nor passed, and the mark stays below it.
+constexpr std::int64_t kSettleSeconds = 60;
+
+bool stillBeingWritten(const std::string& path, std::int64_t utcNow) {
+  const std::optional<std::int64_t> written = modifiedAt(path);
+  return !written || utcNow - *written < kSettleSeconds;
+}
+
 // The message at the mark is still the one read last: the area was not renumbered.
 bool markHolds(const ScanMark& mark, const std::string& area) {
   if (mark.highest == 0) return false;
@@ -88,15 +97,27 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
   const IntakeRules rules{config.messageWidth, utcNow, kMaxAheadSeconds};
   std::vector<Taken> taken;
   std::vector<std::uint8_t> bytes;
+  std::optional<std::uint32_t> unsettled;  // the first message to read again next time
   for (auto it = std::upper_bound(entries.begin(), entries.end(), AreaEntry{after, {}}); it != entries.end(); ++it) {
     if (it->number == kHighWaterNumber) continue;
-    // One that vanished or cannot be read (the tosser at work) is no post of ours yet.
-    if (readAreaMessage(network.areaDirectory + it->name, bytes)) continue;
+    const std::string path = network.areaDirectory + it->name;
+    // One that cannot be read at all (gone, a FIFO, no permission) is no post of ours.
+    if (readAreaMessage(path, bytes)) {
+      if (!unsettled && stillBeingWritten(path, utcNow)) unsettled = it->number;
+      continue;
+    }
     // A message too long to read is judged by its header alone: only a post is refused.
     const ftn::Decoded header = ftn::decodeHeaderStrings(bytes);
     if (header.problem == ftn::DecodeProblem::kNone && !ftn::addressedToWall(header.message.to, header.message.subject))
       continue;
-    const Intake intake = judgeMessage(ftn::decodeStoredMessage(bytes), rules);
+    const ftn::Decoded decoded = ftn::decodeStoredMessage(bytes);
+    const bool torn = decoded.problem == ftn::DecodeProblem::kNoTextEnd ||
+                      decoded.problem == ftn::DecodeProblem::kBrokenHeader;
+    if (torn && (unsettled || stillBeingWritten(path, utcNow))) {
+      if (!unsettled) unsettled = it->number;
+      continue;
+    }
+    const Intake intake = judgeMessage(decoded, rules);
     if (intake.verdict == Verdict::kIgnored) continue;
     if (intake.verdict == Verdict::kPost) {
       if (sameBoard(intake.sender, network.address) || sameBoard(intake.originAddress, network.address)) continue;
@@ -141,9 +162,14 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
       return outcome;
     outcome.changed = true;
   }
-  const ScanMark mark = entries.empty() ? (after > 0 ? state.scan : ScanMark{})
-                                        : ScanMark{entries.back().number,
-                                                   headerFingerprint(network.areaDirectory + entries.back().name)};
+  // The mark goes to the highest message read for good: below one still being written.
+  auto end = entries.end();
+  if (unsettled) end = std::lower_bound(entries.begin(), entries.end(), AreaEntry{*unsettled, {}});
+  while (end != entries.begin() && std::prev(end)->number > after && std::prev(end)->number == kHighWaterNumber) --end;
+  const bool moved = end != entries.begin() && std::prev(end)->number > after;
+  const ScanMark mark = moved ? ScanMark{std::prev(end)->number,
+                                         headerFingerprint(network.areaDirectory + std::prev(end)->name)}
+                              : (after > 0 ? state.scan : ScanMark{});
   if (mark != state.scan || outcome.taken > 0) {
     state.scan = mark;
     outcome.error = writeNetworkState(paths.state, paths.stateTemp, state);

@@ -1,5 +1,6 @@
 #include "app/network_import.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,11 @@ class NetworkImportTest : public ::testing::Test {
     post.lineA = "post " + std::to_string(n);
     post.date = "26 Dec 26  " + std::string(hour < 10 ? "0" : "") + std::to_string(hour) + ":00:00";
     return post;
+  }
+  // Sets the message's modification time, which tells a torn message being written from one left so.
+  void touch(const std::string& name, std::int64_t when) {
+    const timespec times[2] = {{static_cast<time_t>(when), 0}, {static_cast<time_t>(when), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir_.file("area/" + name).c_str(), times, 0), 0);
   }
   ImportOutcome import() { return importPosts(config_, network_, doorPathsIn(dir_.path()), kNow); }
   std::vector<std::string> wall() {
@@ -156,11 +162,29 @@ TEST_F(NetworkImportTest, HostileAndBrokenMessagesAreCountedByReason) {
   std::string laterVersion = later.file();
   laterVersion.replace(laterVersion.find("WALLTAG 1"), 9, "WALLTAG 2");
   dir_.write("area/7.msg", laterVersion);
+  for (int n = 2; n <= 7; ++n) touch(std::to_string(n) + ".msg", kNow - 3600);
   const ImportOutcome outcome = import();
   EXPECT_EQ(importSummary(outcome),
             "took 0, refused 4 (1 over 64 KiB, 1 no end of text, 1 broken header, 1 dated more than a day ahead)");
   EXPECT_FALSE(outcome.changed);
   EXPECT_FALSE(dir_.exists("wall.ans"));
+}
+
+TEST_F(NetworkImportTest, AMessageTheTosserIsStillWritingIsReadAgainNotRefused) {
+  put(2, numbered(2));
+  const std::string whole = numbered(3).file();
+  dir_.write("area/3.msg", whole.substr(0, 250));  // half written, a moment ago
+  touch("3.msg", kNow - 5);
+  put(4, numbered(4));
+  EXPECT_EQ(importSummary(import()), "took 2, refused 0");
+  dir_.write("area/3.msg", whole);
+  EXPECT_EQ(importSummary(import()), "took 1, refused 0");
+  EXPECT_EQ(wall().size(), 3u);
+  // Torn and left so for a minute: refused, and passed for good.
+  dir_.write("area/5.msg", numbered(5).file().substr(0, 250));
+  touch("5.msg", kNow - 61);
+  EXPECT_EQ(importSummary(import()), "took 0, refused 1 (1 no end of text)");
+  EXPECT_EQ(importSummary(import()), "took 0, refused 0");
 }
 
 }  // namespace
