@@ -15,6 +15,7 @@
 #include "app/run_log.h"
 #include "app/run_session.h"
 #include "app/startup.h"
+#include "app/wall_files.h"
 #include "doorkit/kit.h"
 #include "doorkit/kit_startup.h"
 #include "doorkit/session.h"
@@ -80,8 +81,10 @@ int main(int argc, char** argv) {
 
   // From here on every way out writes the run's line to the sysop's log.
   static const std::string programDirectory = platform::programDirectory(argv[0]);
+  // Its rotation is serialised on the node lock's file, which only the door's user can open.
   static platform::AppendLog logFile(platform::lookupPath(programDirectory, walltag::kLogFile),
-                                     platform::lookupPath(programDirectory, walltag::kRotatedLogFile));
+                                     platform::lookupPath(programDirectory, walltag::kRotatedLogFile),
+                                     walltag::doorPathsIn(programDirectory).lock);
   static walltag::RunLog runLog(logFile, clock);
   door.runLog = &runLog;
   walltag::installRunLogHooks(kit, runLog);
