@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string_view>
 
@@ -24,6 +25,7 @@ constexpr std::size_t kTextStart = 190;
 constexpr std::size_t kTextBytes = 64;          // the MSGID is usually the first line
 constexpr int kMaxNumberTries = 1000;
 constexpr mode_t kMessageMode = 0660;
+constexpr std::size_t kReplyToOffset = 184;     // 1.msg keeps the high-water mark here
 
 // "123.msg" in any case gives 123; anything else nothing.
 std::optional<std::uint32_t> numberOf(std::string_view name) {
@@ -65,6 +67,19 @@ std::optional<platform::FileError> writeTemporary(const std::string& area, const
   if (!error && ::fsync(fd) != 0) error = platform::FileError::fromErrno(errno, platform::FileOp::kSync, path);
   if (::close(fd) != 0 && !error) error = platform::FileError::fromErrno(errno, platform::FileOp::kClose, path);
   return error;
+}
+
+// The number the tosser last scanned up to, from 1.msg's replyTo word (16 bits, little
+// endian); 0 when there is no mark. The tosser never sends a message at or below it.
+std::uint32_t highWaterMark(const std::string& area) {
+  const std::optional<std::string> name = messageName(area, kHighWaterNumber);
+  if (!name) return 0;
+  platform::ByteReader reader;
+  if (reader.open(area + *name)) return 0;
+  std::array<std::uint8_t, 2> word{};
+  std::size_t got = 0;
+  if (reader.readAt(kReplyToOffset, word, got) || got != word.size()) return 0;
+  return static_cast<std::uint32_t>(word[0] | word[1] << 8);
 }
 
 }  // namespace
@@ -162,7 +177,9 @@ std::optional<platform::FileError> addAreaMessage(const std::string& area, const
     (void)::unlink(temporary.c_str());
     return error;
   }
-  number = std::max<std::uint32_t>(numbers.empty() ? 0 : numbers.back(), kHighWaterNumber) + 1;
+  // Above the mark too: after the newest messages were deleted by hand it is higher than
+  // any number there, and a post at or below it would never be sent.
+  number = std::max({numbers.empty() ? 0 : numbers.back(), highWaterMark(area), kHighWaterNumber}) + 1;
   std::optional<platform::FileError> error;
   bool useRename = false;  // a file system without hard links (vfat, some FUSE)
   for (int tries = 0;; ++tries, ++number) {

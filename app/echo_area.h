@@ -42,9 +42,10 @@ std::optional<std::int64_t> modifiedAt(const std::string& path);
 // MSGID is), which a tosser marking it sent does not change; 0 when it cannot be read.
 std::uint64_t headerFingerprint(const std::string& path);
 
-// Writes `message` as N.msg, N one above the highest number there and never 1: a
-// synced temporary that is hard-linked to its name, so the tosser never sees half a
-// message and two writers never share a number (the one that loses takes the next).
+// Writes `message` as N.msg, N one above the highest number there and above the
+// tosser's high-water mark in 1.msg, and never 1: a synced temporary that is
+// hard-linked to its name, so the tosser never sees half a message and two writers
+// never share a number (the one that loses takes the next).
 // The file gets the area directory's group and mode 0660, for a tosser running as
 // another user of that group. `number` is the number it got.
 std::optional<platform::FileError> addAreaMessage(const std::string& area, const std::vector<std::uint8_t>& message,

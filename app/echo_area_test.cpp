@@ -36,6 +36,23 @@ TEST(EchoArea, TheNextNumberIsAboveTheHighestAndNeverOne) {
   EXPECT_FALSE(area.exists(".walltag-" + std::to_string(::getpid()) + ".tmp"));
 }
 
+// The tosser sends nothing at or below the mark in 1.msg's replyTo word, which stays
+// high after the newest messages are deleted by hand.
+TEST(EchoArea, TheNextNumberIsAboveTheTossersHighWaterMark) {
+  ScratchDirectory area;
+  std::string mark(190, '\0');
+  mark[184] = 0x2C;  // 300, little endian
+  mark[185] = 0x01;
+  area.write("1.msg", mark);
+  area.write("5.msg", "x");
+  std::uint32_t number = 0;
+  ASSERT_FALSE(addAreaMessage(area.path(), bytesOf("post"), number));
+  EXPECT_EQ(number, 301u);
+  area.write("1.msg", "short");  // a mark too short to hold the word counts as none
+  ASSERT_FALSE(addAreaMessage(area.path(), bytesOf("post"), number));
+  EXPECT_EQ(number, 302u);
+}
+
 TEST(EchoArea, TheMessageHasTheAreasGroupAndMode0660) {
   ScratchDirectory area;
   ASSERT_EQ(::chown(area.root().c_str(), static_cast<uid_t>(-1), 1), 0) << "needs root or group 1";
