@@ -7,7 +7,7 @@
 #include "app/message_record.h"
 #include "bbsfile/config.h"
 #include "bbsfile/version.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 #include "platform/short_string.h"
 
 namespace walltag {
@@ -25,7 +25,7 @@ std::string buildDisplayText(const Config& config, const std::vector<MessageReco
                              const std::vector<platform::Str255>& templateLines);
 
 // The template's lines, for building the display text before anything is replaced.
-std::optional<platform::FileError> readTemplate(const std::string& path, std::vector<platform::Str255>& lines);
+std::optional<doorfile::FileError> readTemplate(const std::string& path, std::vector<platform::Str255>& lines);
 
 // The display file's temporary: beside it, so the rename stays on one file system,
 // and hidden from a BBS listing (".automsg.ans.tmp").
@@ -35,7 +35,7 @@ std::string displayTemporary(const std::string& displayPath);
 // display file in place; then replaces the display file through a temporary file
 // beside it, so the BBS never shows a half-written one. Names are found without
 // regard to case. The caller holds the NodeLock.
-std::optional<platform::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
+std::optional<doorfile::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
                                                          const std::string& templatePath);
 
 // True when the display file holds exactly what the template and WALLTAG.DAT give

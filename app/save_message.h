@@ -6,8 +6,8 @@
 
 #include "bbsfile/config.h"
 #include "platform/clock.h"
-#include "platform/dos_error.h"
-#include "platform/node_lock.h"
+#include "doorfile/dos_error.h"
+#include "doorfile/node_lock.h"
 
 namespace walltag {
 
@@ -21,8 +21,8 @@ struct SaveRequest {
   const std::string& tempPath;      // program directory + WALLTAG.TMP
   const std::string& templatePath;  // program directory + WALLTAG.TPL (found case-insensitively)
   platform::Clock& clock;           // times the wait for the lock
-  platform::WaitAbort* abort;       // asked while the lock is busy; may be null
-  int lockWaitMs = platform::NodeLock::kDefaultWaitMs;
+  doorfile::WaitAbort* abort;       // asked while the lock is busy; may be null
+  int lockWaitMs = doorfile::NodeLock::kDefaultWaitMs;
 };
 
 enum class SaveResult {
@@ -34,7 +34,7 @@ enum class SaveResult {
 
 struct SaveOutcome {
   SaveResult result = SaveResult::kSaved;
-  std::optional<platform::FileError> error;
+  std::optional<doorfile::FileError> error;
   std::string lockPath;  // for the timeout's report
 };
 

@@ -10,10 +10,10 @@
 #include "app/run_log.h"
 #include "app/wall_files.h"
 #include "bbsfile/config.h"
-#include "platform/console.h"
-#include "platform/empty_file.h"
-#include "platform/file_lookup.h"
-#include "platform/path_split.h"
+#include "doorkit/local_console.h"
+#include "doorfile/empty_file.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/path_split.h"
 
 namespace walltag {
 
@@ -62,7 +62,7 @@ void showReadingConfig(Door& door) {
 }
 
 void formPaths(Door& door, const char* argv0) {
-  door.programDirectory = platform::programDirectory(argv0);
+  door.programDirectory = doorfile::programDirectory(argv0);
   const DoorPaths paths = doorPathsIn(door.programDirectory);
   door.dataPath = paths.data;
   door.configPath = paths.config;
@@ -78,14 +78,14 @@ void readConfiguration(Door& door) {
 }
 
 void ensureDataFile(Door& door) {
-  if (platform::findEntry(door.programDirectory, kDataFile)) return;
-  if (auto error = platform::createEmptyFileIfMissing(door.dataPath)) fatalFileError(door, *error);
+  if (doorfile::findEntry(door.programDirectory, kDataFile)) return;
+  if (auto error = doorfile::createEmptyFileIfMissing(door.dataPath)) fatalFileError(door, *error);
 }
 
 }  // namespace
 
 void runStartup(Door& door, int argc, const char* const* argv) {
-  door.console.clearScreen();
+  doorkit::localClearScreen(door.console);
   localPipeWriteLine(door, kBanner);
 
   // An empty argument names no directory; it would otherwise mean the root.
@@ -95,7 +95,7 @@ void runStartup(Door& door, int argc, const char* const* argv) {
   const std::optional<doorkit::DropFile> dropFile = doorkit::findDropFile(argv[1]);
   if (!dropFile) refuse(door, kNoDropFile);
   door.dropFile = *dropFile;
-  door.dropDirectory = platform::splitPath(dropFile->path).directory;
+  door.dropDirectory = doorfile::splitPath(dropFile->path).directory;
 
   formPaths(door, argv[0]);
   showReadingConfig(door);
