@@ -25,6 +25,9 @@ set_target_properties(doorkit_shared PROPERTIES OUTPUT_NAME doorkit EXPORT_NAME 
 set_target_properties(doorkit_static PROPERTIES OUTPUT_NAME doorkit EXPORT_NAME doorkit_static
                       ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 target_link_libraries(doorkit_shared PRIVATE PkgConfig::NCURSESW util)
+set(doorkit_map ${PROJECT_SOURCE_DIR}/packaging/doorkit.map)
+target_link_options(doorkit_shared PRIVATE -Wl,--version-script=${doorkit_map})
+set_property(TARGET doorkit_shared APPEND PROPERTY LINK_DEPENDS ${doorkit_map})
 # By name, so that the installed package names no path of this machine.
 target_link_libraries(doorkit_static INTERFACE ${NCURSESW_LIBRARIES} util)
 foreach(target doorkit_shared doorkit_static)
@@ -58,6 +61,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/doorkitConfig.cmake
 list(TRANSFORM NCURSESW_LIBRARIES PREPEND -l OUTPUT_VARIABLE DOORKIT_PC_PRIVATE_LIBS)
 list(JOIN DOORKIT_PC_PRIVATE_LIBS " " DOORKIT_PC_PRIVATE_LIBS)
 file(RELATIVE_PATH DOORKIT_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" DOORKIT_PC_TO_PREFIX "${DOORKIT_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/doorkit.pc.in ${PROJECT_BINARY_DIR}/packaging/doorkit.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/packaging/doorkit.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT libdoorkit-dev)
