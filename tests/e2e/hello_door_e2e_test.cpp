@@ -141,6 +141,37 @@ TEST_P(HelloDoorE2eTest, TheTimeLimitEndsThroughTheKitsHandler) {
   EXPECT_EQ(run_->exitCode(), 0);
 }
 
+// openDoor()'s own ends: the exit code and one line on standard error, nothing to the caller.
+TEST_P(HelloDoorE2eTest, OpenDoorRefusesWithItsExitCodeAndOneLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;  // relative to the program directory
+    int exitCode;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no argument", {}, 255, "hello-door: no drop file"},
+      {"no drop file there", {"empty"}, 255, "hello-door: no DOOR.SYS or DOOR32.SYS at"},
+      {"a drop file that cannot be read", {"unreadable"}, 254, "could not be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorRun run(GetParam());
+    run.makeDirectory("empty");
+    run.makeDirectory("unreadable");
+    run.makeDirectory("unreadable/DOOR.SYS");  // a directory where the file belongs
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) arguments.push_back(run.path(a));
+    DoorRun::Options options;
+    options.console = false;
+    ASSERT_TRUE(run.start(arguments, options));
+    ASSERT_TRUE(run.waitExit()) << run.describe();
+    EXPECT_EQ(run.exitCode(), c.exitCode) << run.describe();
+    EXPECT_NE(run.stderrText().find(c.reason), std::string::npos) << run.stderrText();
+    EXPECT_EQ(run.received(), "");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, HelloDoorE2eTest, ::testing::ValuesIn(helloDoors()));
 
 }  // namespace
