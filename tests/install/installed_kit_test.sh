@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# What a door author gets from `cmake --install`: the kit's two packages' files installed
-# into a scratch prefix, then checked as a door author's build and Debian would see them.
+# What `cmake --install` lays out, the kit's files above all: installed into a scratch
+# prefix, then checked as a door author's build and Debian would see them.
 #   installed_kit_test.sh BUILD_DIR SOURCE_DIR CXX
 set -euo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) cxx=$3
 prefix=$build/installed-kit
 rm -rf "$prefix"
-for component in libdoorkit1 libdoorkit-dev; do
-  cmake --install "$build" --prefix "$prefix" --component "$component" >/dev/null
-done
+cmake --install "$build" --prefix "$prefix" >/dev/null
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -45,7 +43,11 @@ done < <(cd "$source" && grep -H '#include "\(doorkit\|platform\)/' app/*.cpp ap
 library=$(find "$prefix" -name 'libdoorkit.so.1.*' -type f)
 [ -n "$library" ] || fail "no libdoorkit.so.1.* installed"
 readelf -d "$library" | grep -q 'Library soname: \[libdoorkit.so.1\]' || fail "SONAME is not libdoorkit.so.1"
-readelf -d "$library" | grep -qE 'RUNPATH|RPATH' && fail "libdoorkit has a RUNPATH"
+while IFS= read -r file; do
+  if head -c4 "$file" | grep -q 'ELF' && readelf -d "$file" 2>/dev/null | grep -qE 'RUNPATH|RPATH'; then
+    fail "${file#"$prefix"/} has a RUNPATH"
+  fi
+done < <(find "$prefix" -type f)
 exported=$(nm -DC --defined-only "$library" | cut -d' ' -f3-)
 outside=$(grep -vE '^(doorkit::|typeinfo (name )?for doorkit::|vtable for doorkit::)' <<<"$exported" || true)
 [ -z "$outside" ] || fail "exported outside the kit's namespace: $outside"
