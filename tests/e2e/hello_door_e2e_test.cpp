@@ -133,8 +133,7 @@ TEST_P(HelloDoorE2eTest, AHangUpInTheLineEditorEndsThroughTheKitsHandler) {
 }
 
 TEST_P(HelloDoorE2eTest, TheTimeLimitEndsThroughTheKitsHandler) {
-  // One minute: the low-time warning at once, the limit a minute later is too long for a
-  // test, so the call starts with its time already gone.
+  // No minutes left: the first wait for a key finds the limit reached.
   ASSERT_TRUE(startOverSocket("Jinx", "0"));
   ASSERT_TRUE(run_->caller().waitForText("Daily time limit has been exceeded!", kDoorTimeout)) << run_->describe();
   ASSERT_TRUE(run_->waitExit()) << run_->describe();
