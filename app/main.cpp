@@ -17,6 +17,7 @@
 #include "app/run_log.h"
 #include "app/run_session.h"
 #include "app/startup.h"
+#include "app/wall_files.h"
 #include "doorfile/append_log.h"
 #include "doorfile/file_lookup.h"
 #include "doorkit/door.h"
@@ -58,8 +59,10 @@ int main(int argc, char** argv) {
 
   // From here on every way out writes the run's line to the sysop's log.
   static const std::string programDirectory = doorkit::programDirectory(argv[0]);
+  // Its rotation is serialised on the node lock's file, which only the door's user can open.
   static doorfile::AppendLog logFile(doorfile::lookupPath(programDirectory, walltag::kLogFile),
-                                     doorfile::lookupPath(programDirectory, walltag::kRotatedLogFile));
+                                     doorfile::lookupPath(programDirectory, walltag::kRotatedLogFile),
+                                     walltag::doorPathsIn(programDirectory).lock);
   static walltag::RunLog runLog(logFile, kit.clock);
   door.runLog = &runLog;
   walltag::installRunLogHooks(kit, runLog);

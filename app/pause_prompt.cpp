@@ -20,10 +20,11 @@ constexpr std::uint8_t kStepBack = 11;  // the prompt's visible width
 constexpr int kFirstWaitMs = 250;
 constexpr int kSecondWaitMs = 300;
 
-// A hang-up ends the waits at once, so the cycle runs out and the test above sees it.
+// A hang-up ends the waits at once, and one that is not waited for (the time limit, the
+// inactivity limit reached) is not begun, so the cycle runs out and the test below sees it.
 void waitUnlessKey(Door& door) {
   for (int ms : {kFirstWaitMs, kSecondWaitMs}) {
-    if (doorkit::keyWaiting(door.kit)) return;
+    if (doorkit::keyWaiting(door.kit) || doorkit::sessionMustEnd(door.kit)) return;
     doorkit::watchfulDelay(door.kit, ms);
   }
 }
@@ -53,8 +54,10 @@ void pausePrompt(Door& door) {
   doorkit::Kit& kit = door.kit;
   doorkit::moveCursor(kit, kIndent, 'r');
   // Only keyWaiting() is asked, so on its own the prompt would animate forever to a
-  // caller who hung up or ran out of time. Once either is seen, readKey() runs: its
-  // watchdog pass ends the session through the kit's handlers.
+  // caller who hung up, ran out of time or left without the hang-up reaching the door.
+  // Once the next pass would end the session (lost carrier, the time limit, the
+  // inactivity limit of every other wait), readKey() runs: its watchdog pass ends the
+  // session through the kit's handlers, and the message saved before stays saved.
   do {
     pipeWrite(door, kFirstColouring);
     doorkit::moveCursor(kit, kStepBack, 'l');

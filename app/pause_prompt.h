@@ -5,7 +5,8 @@
 namespace walltag {
 
 // Animates until a key waits, reads it under the watchdog, ends the line and
-// drains any keys that followed it.
+// drains any keys that followed it. A hang-up, the time limit or the inactivity limit
+// ends the session through the kit's handlers instead.
 void pausePrompt(Door& door);
 
 }  // namespace walltag

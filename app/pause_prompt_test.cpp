@@ -85,5 +85,22 @@ TEST_F(PausePromptTest, TimeRunningOutWhileAnimatingEndsTheSessionThroughTheKit)
   EXPECT_LE(clock.sleptMs, 5 * 1100);
 }
 
+// A caller whose hang-up never reaches the door: the prompt ends through the inactivity
+// handler after the limit every other wait keeps, not at the time limit an hour on.
+TEST_F(PausePromptTest, IdleToTheInactivityLimitEndsThroughTheInactivityHandler) {
+  ASSERT_EQ(session.options.inactivityLimit, 180);
+  try {
+    pausePrompt(door);
+    FAIL() << "the prompt outlived the inactivity limit";
+  } catch (const ExitCalled& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  EXPECT_NE(fossil.sent.find("* Keyboard inactivity timeout!"), std::string::npos);
+  EXPECT_EQ(fossil.sent.find("* Daily time limit has been exceeded!"), std::string::npos);
+  EXPECT_EQ(session.watchdog.inactivityCount, 180);
+  EXPECT_GE(clock.sleptMs, 179'000);
+  EXPECT_LE(clock.sleptMs, 182'000) << "within a cycle and a second of the limit";
+}
+
 }  // namespace
 }  // namespace walltag

@@ -96,14 +96,18 @@ void RunLog::warned(std::string_view text) {
 }
 
 // A refusal or a file error says it all; otherwise the caller's decision, and the
-// watchdog's end after it ("saved, then lost carrier": the message was kept).
+// watchdog's end after it ("saved, then lost carrier": the message was kept). After a
+// decision the door waits only at the pause prompt, for the one key that hands the
+// caller back: a caller idle there to the inactivity limit had already gone when it
+// came up (the BBS never passed the hang-up on), so the run ended by inactivity alone.
+// A message saved before stays saved.
 std::string RunLog::ending() const {
   if (!fileError_.empty()) return "file error: " + fileError_;
   if (!refusal_.empty()) return "refused: " + refusal_;
   const std::string_view decision = textOf(decision_);
   const std::string_view kitEnd = textOf(kitEnd_);
   if (kitEnd.empty()) return decision.empty() ? std::string("ended") : std::string(decision);
-  if (decision.empty()) return std::string(kitEnd);
+  if (decision.empty() || kitEnd_ == KitEnd::kInactivity) return std::string(kitEnd);
   return std::string(decision) + ", then " + std::string(kitEnd);
 }
 

@@ -74,6 +74,12 @@ TEST_F(RunLogTest, EachEndingReadsAsItHappened) {
          l.kitEnded(KitEnd::kLostCarrier);
        },
        0, "  0 saved, then lost carrier"},
+      {"idle to the limit at the pause after a save: the caller had gone",
+       [](RunLog& l) {
+         l.decided(Decision::kSaved);
+         l.kitEnded(KitEnd::kInactivity);
+       },
+       0, "  0 inactivity"},
       {"refusal", [](RunLog& l) { l.refused("no ANSI"); }, 255, "255 refused: no ANSI"},
       {"a file error wins over what came before",
        [](RunLog& l) {

@@ -1,6 +1,6 @@
 // Runs the real door for one scripted caller and prints what the session costs:
-// idle CPU at a prompt, writes on the caller's line, key-to-echo latency, peak memory
-// and the time to the first byte. A measuring tool, not a test: it never fails on a figure.
+// idle CPU at a prompt, writes on the caller's line, key-to-echo latency (against cat's
+// on the same kind of line), peak memory and the time to the first byte. A measuring tool, not a test: it never fails on a figure.
 //
 // The caller's line is a SOCK_SEQPACKET socket pair on the door's stdin and stdout, so
 // every write the door makes arrives as one record and can be counted.
@@ -17,6 +17,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,7 @@ constexpr int kLettersPerRound = 40;     // below the message width of 65
 constexpr int kRounds = 3;               // each types the letters, then erases them with BS
 constexpr double kIdleGoalPercent = 0.5;
 constexpr double kEchoGoalMs = 1.0;
+constexpr double kEchoGoalOfCat = 1.2;  // the door's median echo against cat's on the same kind of line
 constexpr std::size_t kFloodBytes = 10 * 1024 * 1024;
 constexpr std::size_t kFloodRecord = 1024;  // the door reads up to this much at once
 constexpr int kEndRepeats = 5;              // runs per hang-up case
@@ -336,6 +338,53 @@ class Session {
   Clock::time_point lastRecord_{};
 };
 
+// `cat` on a socket pair of the same kind: the round trip of a key with nothing of the
+// door's in it, for the key-to-echo comparison. Its keys are sent between the door's, so
+// both see the same machine.
+class CatEcho {
+ public:
+  ~CatEcho() {
+    if (line_ >= 0) close(line_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  bool start() {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(pair[1], STDIN_FILENO);
+      dup2(pair[1], STDOUT_FILENO);
+      execlp("cat", "cat", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pair[1]);
+    line_ = pair[0];
+    return pid_ > 0;
+  }
+
+  // Sends one key and waits for it to come back; the time between, in ms.
+  bool timeEcho(char key, std::vector<double>& samples) {
+    const Clock::time_point sent = Clock::now();
+    if (::send(line_, &key, 1, MSG_NOSIGNAL) != 1) return false;
+    pollfd in{line_, POLLIN, 0};
+    if (poll(&in, 1, static_cast<int>(std::chrono::milliseconds(kStepTimeout).count())) != 1) return false;
+    char back = 0;
+    if (recv(line_, &back, 1, 0) != 1) return false;
+    samples.push_back(millisecondsBetween(sent, Clock::now()));
+    // As quiet a pause before the next key as the door's split-echo check gives it.
+    poll(&in, 1, 2);
+    return true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int line_ = -1;
+};
+
 enum class Place { kFirstQuestion, kLineEditor, kSaveQuestion, kPause };
 constexpr std::array<const char*, 4> kPlaceNames = {"first question", "line editor", "save question",
                                                     "pause prompt"};
@@ -508,12 +557,16 @@ int run(int argc, char** argv) {
   if (!session.send("y") || !session.waitFor("yes", from) || !session.waitFor("ter your message", from)) return 1;
   session.settle();
   std::vector<double> echoes;
+  std::vector<double> catEchoes;
+  CatEcho cat;
+  if (!cat.start()) return session.fail("cat") ? 1 : 1;
+  auto typeBoth = [&](char key) { return session.timeEcho(key, echoes) && cat.timeEcho(key, catEchoes); };
   for (int round = 0; round < kRounds; ++round) {
     for (int i = 0; i < kLettersPerRound; ++i) {
-      if (!session.timeEcho(static_cast<char>('a' + i % 26), echoes)) return 1;
+      if (!typeBoth(static_cast<char>('a' + i % 26))) return 1;
     }
     for (int i = 0; i < kLettersPerRound; ++i) {
-      if (!session.timeEcho('\b', echoes)) return 1;
+      if (!typeBoth('\b')) return 1;
     }
   }
   from = session.size();
@@ -551,6 +604,10 @@ int run(int argc, char** argv) {
   std::printf("  %-34s median %.3f ms, 99th percentile %.3f ms over %zu keys   (goal: median < %.0f ms)\n",
               "key sent to its echo received", percentile(echoes, 0.5), percentile(echoes, 0.99), echoes.size(),
               kEchoGoalMs);
+  std::printf("  %-34s median %.3f ms, 99th percentile %.3f ms, the same keys in between the door's\n",
+              "  the same through cat", percentile(catEchoes, 0.5), percentile(catEchoes, 0.99));
+  std::printf("  %-34s %.2f times cat's   (goal <= %.1f)\n", "  door's median echo",
+              percentile(echoes, 0.5) / percentile(catEchoes, 0.5), kEchoGoalOfCat);
   std::printf("  %-34s %.1f MiB\n", "peak resident memory", static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("  %-34s %.1f ms, net of the %lld ms driver wait\n", "start to first byte on the line", firstByteMs,
               static_cast<long long>(kDriverWait.count()));

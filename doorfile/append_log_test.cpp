@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/hangup_signal.h"
+#include "platform/testing/in_child.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace doorfile {
@@ -29,7 +33,7 @@ class AppendLogTest : public ::testing::Test {
   }
   bool exists(const std::string& name) const { return std::filesystem::exists(dir + name); }
   AppendLog log(std::size_t limit = AppendLog::kDefaultLimit, int lockWaitMs = AppendLog::kLockWaitMs) const {
-    return AppendLog(dir + "WALLTAG.LOG", dir + "WALLTAG.LOG.1", limit, lockWaitMs);
+    return AppendLog(dir + "WALLTAG.LOG", dir + "WALLTAG.LOG.1", dir + "WALLTAG.LCK", limit, lockWaitMs);
   }
 
   platform::testing::ScratchDirectory scratch_{"walltag-log"};
@@ -59,21 +63,59 @@ TEST_F(AppendLogTest, RotatesBeforeALineThatWouldPassTheLimit) {
 }
 
 TEST_F(AppendLogTest, ALogThatCannotBeWrittenIsOnlyReported) {
-  AppendLog missing(dir + "no/such/dir/WALLTAG.LOG", dir + "no/such/dir/WALLTAG.LOG.1");
+  AppendLog missing(dir + "no/such/dir/WALLTAG.LOG", dir + "no/such/dir/WALLTAG.LOG.1", dir + "no/such/dir/WALLTAG.LCK");
   EXPECT_FALSE(missing.append("lost"));
   std::filesystem::create_directory(dir + "WALLTAG.LOG");  // a directory in the log's place
   EXPECT_FALSE(log().append("lost"));
 }
 
-// Someone holding the log's lock (a sysop's tool, a stuck node) delays a writer only
-// for the bounded wait; the line is written all the same.
-TEST_F(AppendLogTest, AHeldLockDelaysButNeverLosesTheLine) {
-  const int holder = ::open((dir + "WALLTAG.LOG").c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  EXPECT_TRUE(log(AppendLog::kDefaultLimit, 20).append("still written"));
-  ::close(holder);
-  EXPECT_EQ(read("WALLTAG.LOG"), "still written\n");
+// The log is readable by more than the door's user, so a lock on it would let anyone
+// hold up every run: a held log delays nothing. A held lock file (a stuck node of the
+// door's own user) delays a writer only for the bounded wait, and a hang-up signal not
+// at all; the line is written whole all the same.
+TEST_F(AppendLogTest, NeitherAHeldLogNorAHeldLockHoldsAWriterUp) {
+  using Ms = std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    const char* held;
+    bool hungUp;
+    int lockWaitMs;
+    Ms longest;
+  };
+  const Case cases[] = {
+      {"the log held", "WALLTAG.LOG", false, AppendLog::kLockWaitMs, Ms(50)},
+      {"the lock file held", "WALLTAG.LCK", false, AppendLog::kLockWaitMs, Ms(100)},
+      {"the lock file held after a hang-up", "WALLTAG.LCK", true, 5000, Ms(50)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir + "WALLTAG.LOG");
+    const int status = platform::testing::inChild([&] {
+      const int holder = ::open((dir + c.held).c_str(), O_RDWR | O_CREAT, 0600);
+      if (holder < 0 || ::flock(holder, LOCK_EX) != 0) return 2;
+      // A second open file of the same process conflicts with the holder's flock.
+      if (c.hungUp) {
+        platform::installHangupSignals();
+        ::raise(SIGTERM);
+      }
+      const auto began = std::chrono::steady_clock::now();
+      const bool written = log(AppendLog::kDefaultLimit, c.lockWaitMs).append("still written");
+      const bool inTime = std::chrono::steady_clock::now() - began < c.longest;
+      return written && inTime ? 0 : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(read("WALLTAG.LOG"), "still written\n");
+  }
+}
+
+// Callers' names and times are the sysop's business: no read for other local users.
+TEST_F(AppendLogTest, ANewLogIsNotReadableByOthers) {
+  const mode_t saved = ::umask(022);
+  EXPECT_TRUE(log().append("line"));
+  ::umask(saved);
+  struct stat info {};
+  ASSERT_EQ(::stat((dir + "WALLTAG.LOG").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 // Sixteen processes append at once and the log rotates once on the way: every line

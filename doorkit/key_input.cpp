@@ -1,7 +1,11 @@
 #include "doorkit/key_input.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "doorkit/hook_call.h"
 #include "doorkit/idle_wait.h"
@@ -33,10 +37,87 @@ platform::Str255 minutesText(std::int64_t seconds) {
   return text;
 }
 
-void drawFigure(Kit& kit, std::uint8_t column, std::string_view text, StatusColour colour) {
-  const Session& s = kit.session;
-  if (s.statusLine.row == 0) return;
-  directTextWrite(kit, column, s.statusLine.row, text, s.statusLine.colours[colour]);
+// A figure as screen memory holds it: its cells (character, attribute, ...) for a value
+// in a colour, and where they were last seen on a screen. The figures change once a
+// second at most and a pass runs for every key, so the text is formed again only when
+// the value changes, and the screen is looked at again only once something has been
+// stored on one (Console::screenStores()); the cells are stored only where it no longer
+// holds them (a redraw or other text went over them). The cells depend on the value and
+// the colour alone, so one record per figure serves any kit.
+struct FigureCells {
+  std::int64_t value = INT64_MIN;
+  std::uint8_t attribute = 0;
+  std::array<char, 16> text{};  // "-35791394:08", the longest, has 12
+  std::size_t length = 0;
+  std::array<std::uint8_t, 32> cells{};
+  const platform::Console* shownOn = nullptr;
+  std::uint8_t shownRow = 0;
+  std::uint64_t shownAt = 0;  // Console::screenStores() when last seen there
+
+  bool holds(std::int64_t v, std::uint8_t a) const { return v == value && a == attribute; }
+
+  template <typename Form>
+  void form(std::int64_t newValue, std::uint8_t newAttribute, Form formText) {
+    if (newValue != value) {
+      const platform::Str255 formed = formText();
+      length = std::min(formed.size(), text.size());
+      std::copy_n(formed.view().data(), length, text.data());
+      value = newValue;
+    }
+    attribute = newAttribute;
+    for (std::size_t i = 0; i < length; ++i) {
+      cells[2 * i] = static_cast<std::uint8_t>(text[i]);
+      cells[2 * i + 1] = attribute;
+    }
+    shownOn = nullptr;
+  }
+  std::string_view view() const { return {text.data(), length}; }
+};
+FigureCells idleFigure;
+FigureCells timeLeftFigure;
+
+// A figure's few cells compared eight bytes at a time, inline: no library call.
+bool sameCells(const std::uint8_t* screen, const std::uint8_t* cells, std::size_t bytes) {
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= bytes; i += sizeof(std::uint64_t)) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, screen + i, sizeof a);
+    std::memcpy(&b, cells + i, sizeof b);
+    if (a != b) return false;
+  }
+  for (; i < bytes; ++i)
+    if (screen[i] != cells[i]) return false;
+  return true;
+}
+
+void showFigure(Kit& kit, std::uint8_t column, std::uint8_t row, FigureCells& figure) {
+  constexpr int kColumns = platform::Console::kColumns;
+  const bool fits = row <= platform::Console::kRows && column + static_cast<int>(figure.length) - 1 <= kColumns;
+  const std::size_t at = (static_cast<std::size_t>(row - 1) * kColumns + column - 1) * 2;
+  if (!fits || !sameCells(kit.console.screenMemory().data() + at, figure.cells.data(), 2 * figure.length))
+    directTextWrite(kit, column, row, figure.view(), figure.attribute);  // stores the cells that differ
+  figure.shownOn = &kit.console;
+  figure.shownRow = row;
+  figure.shownAt = platform::Console::screenStores();
+}
+
+// Nothing stored on any screen since the figure was last seen on this one: it is there.
+inline void drawFigure(Kit& kit, std::uint8_t column, FigureCells& figure) {
+  const std::uint8_t row = kit.session.statusLine.row;
+  if (row == 0) return;
+  if (figure.shownOn == &kit.console && figure.shownRow == row && figure.shownAt == platform::Console::screenStores())
+    return;
+  showFigure(kit, column, row, figure);
+}
+
+// requireOpenSession() as readKey() and remoteKeyWaiting() need it on every pass: with
+// the session open and the status line where it was drawn, no call.
+bool sessionReady(Kit& kit) {
+  Session& s = kit.session;
+  if (!s.open || s.statusLine.row != s.statusLine.drawnRow) return requireOpenSession(kit);
+  s.errorCode = kErrNone;
+  return true;
 }
 
 bool localRingEmpty(const Session& s) { return s.rings.localHead == s.rings.localTail; }
@@ -104,7 +185,10 @@ void inactivityStep(Kit& kit) {
   // 16-bit unsigned on purpose: a limit below 60 wraps high and has no warning minute.
   const auto warningFrom = static_cast<std::uint16_t>(s.options.inactivityLimit - kWarningSeconds);
   if (s.watchdog.inactivityCount >= static_cast<std::int32_t>(warningFrom)) {
-    drawFigure(kit, kIdleColumn, minutesText(s.watchdog.inactivityCount), kColIdleWarning);
+    const std::int64_t idle = s.watchdog.inactivityCount;
+    const std::uint8_t colour = s.statusLine.colours[kColIdleWarning];
+    if (!idleFigure.holds(idle, colour)) idleFigure.form(idle, colour, [&] { return minutesText(idle); });
+    drawFigure(kit, kIdleColumn, idleFigure);
     if (!s.watchdog.inactivityBell) {
       writeText(kit, kTwoBells);
       watchfulDelay(kit, kBellPauseMs);  // sends the two bells before it waits
@@ -113,23 +197,37 @@ void inactivityStep(Kit& kit) {
     }
     return;
   }
-  const platform::Str255 idle =
-      s.watchdog.inactivityCount < kIdleShownFrom ? platform::Str255("0:00") : minutesText(s.watchdog.inactivityCount);
-  drawFigure(kit, kIdleColumn, idle, kColIdle);
+  // Below kIdleShownFrom the figure reads 0:00, the text of 0 seconds.
+  const std::int64_t shown = s.watchdog.inactivityCount < kIdleShownFrom ? 0 : s.watchdog.inactivityCount;
+  const std::uint8_t colour = s.statusLine.colours[kColIdle];
+  if (!idleFigure.holds(shown, colour)) idleFigure.form(shown, colour, [&] { return minutesText(shown); });
+  drawFigure(kit, kIdleColumn, idleFigure);
+}
+
+// The time-left figure's text for `timeLeft`: padded to clear a longer old one.
+platform::Str255 timeLeftFigureText(std::int64_t timeLeft) {
+  if (timeLeft > 0) return padRight(minutesText(timeLeft), kTimeLeftWidth);
+  platform::Str255 gone("-");
+  gone += minutesText(-timeLeft);
+  return padRight(gone, kTimeLeftWidth);
 }
 
 void timeLeftStep(Kit& kit) {
   Session& s = kit.session;
-  if (s.watchdog.timeLeft <= 0) {
-    platform::Str255 gone("-");
-    gone += minutesText(-static_cast<std::int64_t>(s.watchdog.timeLeft));
-    drawFigure(kit, kTimeLeftColumn, padRight(gone, kTimeLeftWidth), kColTimeGone);
+  const std::int64_t timeLeft = s.watchdog.timeLeft;
+  const auto form = [&] { return timeLeftFigureText(timeLeft); };
+  if (timeLeft <= 0) {
+    const std::uint8_t colour = s.statusLine.colours[kColTimeGone];
+    if (!timeLeftFigure.holds(timeLeft, colour)) timeLeftFigure.form(timeLeft, colour, form);
+    drawFigure(kit, kTimeLeftColumn, timeLeftFigure);
     callHook(kit, s.hooks.timeLimitExceeded);
     return;
   }
   if (s.watchdog.timeLeft <= kLowTimeSeconds && !s.watchdog.lowTimeWarned) callHook(kit, s.hooks.lowTimeWarning);
   if (s.watchdog.timeLeft > kLowTimeSeconds) s.watchdog.lowTimeWarned = false;
-  drawFigure(kit, kTimeLeftColumn, padRight(minutesText(s.watchdog.timeLeft), kTimeLeftWidth), kColTimeLeft);
+  const std::uint8_t colour = s.statusLine.colours[kColTimeLeft];
+  if (!timeLeftFigure.holds(timeLeft, colour)) timeLeftFigure.form(timeLeft, colour, form);
+  drawFigure(kit, kTimeLeftColumn, timeLeftFigure);
 }
 
 // A caller's key taken in this pass is handed out before a lost carrier ends the
@@ -143,7 +241,7 @@ void carrierStep(Kit& kit, bool callerKeyTaken) {
 }  // namespace
 
 std::uint8_t readKey(Kit& kit) {
-  if (!requireOpenSession(kit)) return 0;
+  if (!sessionReady(kit)) return 0;
   Session& s = kit.session;
   s.watchdog.lastKey = 0;
   s.watchdog.inactivityBell = false;  // the bells ring at most once per readKey()
@@ -198,12 +296,14 @@ bool sessionMustEnd(Kit& kit) {
   if (s.options.timeAccounting) {
     const std::int32_t elapsed = clockSeconds(kit) - s.watchdog.lastClockReading;
     if (s.watchdog.timeLeft - elapsed <= 0) return true;
+    const std::int32_t limit = s.options.inactivityLimit;
+    if (limit != 0 && s.watchdog.inactivityCount + elapsed >= limit) return true;
   }
   return callerGone(kit);
 }
 
 bool remoteKeyWaiting(Kit& kit) {
-  if (!requireOpenSession(kit) || !kit.remote()) return false;
+  if (!sessionReady(kit) || !kit.remote()) return false;
   const std::uint16_t status = kit.fossil.status(kit.portIndex());
   return (status & platform::Fossil::kStatusReceiveReady) != 0 || !remoteRingEmpty(kit.session);
 }

@@ -15,8 +15,9 @@ DOORKIT_API bool remoteKeyWaiting(Kit& kit);
 // a local session too). Keys received before the hang-up are still waiting then.
 // Every wait outside readKey() asks this, to end through the normal close.
 DOORKIT_API bool callerGone(Kit& kit);
-// True when the next watchdog pass would end the session for time or for the caller:
-// with time accounting on, the time left charged up to now is gone; or callerGone().
+// True when the next watchdog pass would end the session for time, inactivity or the
+// caller: with time accounting on, the time left charged up to now is gone or the idle
+// time charged up to now reaches the inactivity limit; or callerGone().
 // For a wait that asks keyWaiting() only and so would otherwise never end.
 DOORKIT_API bool sessionMustEnd(Kit& kit);
 // One pass of the watchdog, as readKey() runs it.

@@ -121,11 +121,16 @@ void directTextWrite(Kit& kit, std::uint8_t column, std::uint8_t row, std::strin
                      std::uint8_t attribute) {
   if (column == 0 || row == 0) return;
   // One screen memory in the model: the monochrome flag chooses no other segment here.
+  // A cell that already holds the character and attribute is left alone: the watchdog
+  // draws its figures on every pass, and an unchanged screen has nothing to paint.
+  const auto memory = kit.console.screenMemory();
   int x = column;
   int y = row;
   for (const char ch : text) {
     if (y > kRows) return;  // the rest falls off the screen; the console drops such cells
-    kit.console.pokeCell(x, y, static_cast<std::uint8_t>(ch), attribute);
+    const std::size_t at = (static_cast<std::size_t>(y - 1) * kColumns + static_cast<std::size_t>(x - 1)) * 2;
+    if (memory[at] != static_cast<std::uint8_t>(ch) || memory[at + 1] != attribute)
+      kit.console.pokeCell(x, y, static_cast<std::uint8_t>(ch), attribute);
     if (++x > kColumns) {
       x = 1;
       ++y;

@@ -10,14 +10,31 @@
 namespace platform {
 
 namespace {
+
+constexpr long kNsPerSecond = 1'000'000'000;
+// How far the coarse clock may lag the fine one: the kernel stamps it once a tick
+// (10 ms at the slowest tick rate), and this leaves room for a late tick.
+constexpr long kCoarseLagNs = 20'000'000;
+
 timespec monotonicNow() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts;
 }
+
 }  // namespace
 
-std::int32_t SystemClock::seconds() { return static_cast<std::int32_t>(monotonicNow().tv_sec); }
+// The watchdog reads this on every pass, once per key under a flood, and a second is
+// its unit: the coarse clock, the kernel's stamp of its last tick, costs a fraction of
+// the fine one. Near the end of a second, where the stamp may still show the second
+// before, the fine clock decides, so the second turns at the same moment as by
+// milliseconds(), which the waits for the next second are timed with.
+std::int32_t SystemClock::seconds() {
+  timespec coarse{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+  if (coarse.tv_nsec < kNsPerSecond - kCoarseLagNs) return static_cast<std::int32_t>(coarse.tv_sec);
+  return static_cast<std::int32_t>(monotonicNow().tv_sec);
+}
 
 std::int64_t SystemClock::milliseconds() {
   const timespec ts = monotonicNow();

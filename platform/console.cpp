@@ -17,6 +17,7 @@ bool onScreen(int x, int y) {
 }  // namespace
 
 Console::Console(Clock& clock) : clock_(clock) {
+  ++screenStores_;  // a new screen where an old one may have been
   for (std::size_t i = 0; i < memory_.size(); i += 2) {
     memory_[i] = kBlank;
     memory_[i + 1] = 0x07;
@@ -99,6 +100,7 @@ void Console::lineFeed() {
 }
 
 void Console::scrollUp() {
+  ++screenStores_;
   for (int y = window_.y1; y < window_.y2; ++y)
     for (int x = window_.x1; x <= window_.x2; ++x) {
       const std::size_t to = cellOffset(x, y);
@@ -114,6 +116,7 @@ void Console::pokeCell(int x, int y, std::uint8_t ch, std::uint8_t attribute) {
   const std::size_t at = cellOffset(x, y);
   memory_[at] = ch;
   memory_[at + 1] = attribute;
+  ++screenStores_;
   dirty_ = true;
 }
 
@@ -125,12 +128,10 @@ std::uint8_t Console::attributeAt(int x, int y) const {
   return onScreen(x, y) ? memory_[cellOffset(x, y) + 1] : 0;
 }
 
-bool Console::keyPressed() {
-  if (host_ != nullptr) {
-    // A full repaint per key would cap a key stream at a few thousand keys a second.
-    if (clock_.milliseconds() - lastPaintMs_ >= kBusyPaintMs) present();
-    host_->pollKeys(*this);
-  }
+bool Console::pollHost() {
+  // A full repaint per key would cap a key stream at a few thousand keys a second.
+  if (clock_.milliseconds() - lastPaintMs_ >= kBusyPaintMs) present();
+  host_->pollKeys(*this);
   return keyHead_ != keyTail_;
 }
 

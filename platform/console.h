@@ -63,6 +63,9 @@ class Console {
   std::span<const std::uint8_t, kScreenBytes> screenMemory() const { return memory_; }
   // Stores one cell; cells outside the 80 x 25 screen are dropped.
   void pokeCell(int x, int y, std::uint8_t ch, std::uint8_t attribute);
+  // Stores into the screen memory of any console so far. While it stands, no screen
+  // has changed, so what was drawn at that count is still there.
+  static std::uint64_t screenStores() { return screenStores_; }
   std::uint8_t charAt(int x, int y) const;
   std::uint8_t attributeAt(int x, int y) const;
 
@@ -70,7 +73,7 @@ class Console {
   // keyPressed() runs on every `watchdogPass`, so while keys stream in it paints at most
   // once per kBusyPaintMs; every wait (readKey, delay, present) still paints first.
   static constexpr std::int64_t kBusyPaintMs = 20;
-  bool keyPressed();
+  bool keyPressed() { return host_ == nullptr ? keyHead_ != keyTail_ : pollHost(); }
   std::uint8_t readKey();  // waits for a key; 0 at once when no host can give one
   void pushKey(std::uint8_t key);
   void pushExtendedKey(std::uint8_t scanCode);
@@ -88,6 +91,7 @@ class Console {
   std::string_view transcript() const { return {transcript_.data(), transcriptLength_}; }
 
  private:
+  bool pollHost();  // keyPressed() with a host
   void lineFeed();
   void scrollUp();
   void record(char byte);
@@ -95,6 +99,7 @@ class Console {
   Clock& clock_;
   ConsoleHost* host_ = nullptr;
   std::array<std::uint8_t, kScreenBytes> memory_{};
+  static inline std::uint64_t screenStores_ = 0;
   Window window_{};
   int cursorX_ = 1;
   int cursorY_ = 1;

@@ -193,18 +193,20 @@ void LineDriver::transmit(int, std::uint8_t ch) {
   if (outputLength_ == output_.size()) writeOut();
 }
 
+// receive() and status() run for every key the caller sends: the calls below are made
+// only when there is output to send or no input left.
 std::uint8_t LineDriver::receive(int) {
   if (!open_) return 0;
-  writeOut();
-  fillInput();
+  if (outputLength_ != 0) writeOut();
+  if (inputStart_ == inputEnd_) fillInput();
   if (inputStart_ == inputEnd_) return 0;
   return input_[inputStart_++];
 }
 
 std::uint16_t LineDriver::status(int) {
   if (!open_) return 0;
-  writeOut();
-  fillInput();
+  if (outputLength_ != 0) writeOut();
+  if (inputStart_ == inputEnd_) fillInput();
   if (kind_ == Kind::kDevice && !carrierLost()) checkModemCarrier();
   std::uint16_t result = 0;
   // Keys received before the hang-up are still the caller's: the carrier drops once
@@ -261,6 +263,7 @@ void LineDriver::restoreAllTerminals() {
 }
 
 void LineDriver::writeOut() {
+  if (outputLength_ == 0) return;  // no clock read for nothing to write
   std::size_t sent = 0;
   std::int64_t deadline = monotonicMs() + stallLimitMs_;
   while (sent < outputLength_ && !carrierLost_) {

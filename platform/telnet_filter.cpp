@@ -1,5 +1,7 @@
 #include "platform/telnet_filter.h"
 
+#include <array>
+
 namespace platform {
 
 namespace {
@@ -14,6 +16,14 @@ constexpr std::uint8_t kSb = 0xFA;
 constexpr std::uint8_t kSe = 0xF0;
 constexpr std::uint8_t kWill = 0xFB;
 constexpr std::uint8_t kDont = 0xFE;  // WILL, WONT, DO, DONT are FBh to FEh
+
+// Bytes that feed() passes unchanged in data after anything but CR.
+constexpr auto kPlain = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  plain[kIac] = plain[kCr] = plain[kDel] = false;
+  return plain;
+}();
 }  // namespace
 
 bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
@@ -77,8 +87,14 @@ bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
 std::size_t TelnetFilter::filter(std::uint8_t* buffer, std::size_t count) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t byte = buffer[i];
+    // Plain data, nearly all of any input, passes as feed() would pass it, without the call.
+    if (state_ == State::kData && !afterCr_ && kPlain[byte]) {
+      buffer[kept++] = byte;
+      continue;
+    }
     std::uint8_t out = 0;
-    if (feed(buffer[i], out)) buffer[kept++] = out;
+    if (feed(byte, out)) buffer[kept++] = out;
   }
   return kept;
 }

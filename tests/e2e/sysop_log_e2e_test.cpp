@@ -1,9 +1,18 @@
 // The sysop's log for real: one whole line per run in WALLTAG.LOG, whatever the ending,
 // from many nodes at once and across its rotation.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -13,6 +22,7 @@
 #include "tests/e2e/door_run.h"
 #include "tests/e2e/door_texts.h"
 #include "tests/e2e/hostile_call.h"
+#include "tests/e2e/lock_holder.h"
 
 namespace e2e {
 namespace {
@@ -195,6 +205,98 @@ TEST(SysopLogE2eTest, SixteenNodesAtOnceAcrossTheRotation) {
   }
   EXPECT_EQ(seen.size(), static_cast<std::size_t>(kNodes));
   for (const auto& [node, count] : seen) EXPECT_EQ(count, 1) << "node " << node;
+}
+
+// `flock -x WALLTAG.LOG sleep 600`, as anyone who can open the log could do: by
+// another local user (root's test runs it as nobody) or by the door's own user.
+class LogHolder {
+ public:
+  LogHolder(const std::string& path, bool otherUser) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      if (otherUser && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(1);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      const char held = 1;
+      if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LogHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool held() const { return held_; }
+
+ private:
+  static constexpr uid_t kNobody = 65534;
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// Whoever holds the log, or the door's own lock file, a caller who leaves (the line
+// closing, SIGHUP, SIGTERM) is let go within 100 ms, and the run's line is written
+// whole after the lines already there. The log is made 0644 first, as an older door
+// left it, so that another user can open it at all.
+TEST(SysopLogE2eTest, NoOneHoldingTheLogDelaysTheExit) {
+  ignoreBrokenPipes();
+  enum class Holder { kOtherUser, kDoorsUser, kNodeLock };
+  struct Way {
+    const char* name;
+    int signal;  // 0: the line closes
+  };
+  const Way ways[] = {{"line closed", 0}, {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}};
+  const std::string earlier = "2026-12-22T14:05:09 node   3 Joe Caller                exit   0 saved\n";
+  for (const Holder holder : {Holder::kOtherUser, Holder::kDoorsUser, Holder::kNodeLock}) {
+    if (holder == Holder::kOtherUser && ::geteuid() != 0) continue;  // only root can be another user
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(holder == Holder::kOtherUser  ? "another user holds the log"
+                               : holder == Holder::kDoorsUser ? "the door's user holds the log"
+                                                              : "the door's user holds WALLTAG.LCK") +
+                   ", " + way.name);
+      DoorRun run;
+      const std::string dropDirectory = writeDoorFiles(run, remoteCaller());
+      run.writeFile("WALLTAG.LOG", earlier);
+      ASSERT_EQ(::chmod(run.path("WALLTAG.LOG").c_str(), 0644), 0);
+      ASSERT_EQ(::chmod(run.programDir().c_str(), 0755), 0);  // a door directory others may enter
+      std::optional<LogHolder> logHolder;
+      std::optional<LockHolder> lockHolder;
+      if (holder == Holder::kNodeLock) {
+        lockHolder.emplace(run.path("WALLTAG.LCK"));
+        ASSERT_TRUE(lockHolder->held());
+      } else {
+        logHolder.emplace(run.path("WALLTAG.LOG"), holder == Holder::kOtherUser);
+        ASSERT_TRUE(logHolder->held());
+      }
+      ASSERT_TRUE(run.start({dropDirectory}));
+      ASSERT_TRUE(run.caller().waitForText(kQuestion, kDoorTimeout)) << run.describe();
+      const auto left = std::chrono::steady_clock::now();
+      if (way.signal == 0) {
+        run.hangUp();
+      } else {
+        ::kill(run.pid(), way.signal);
+      }
+      ASSERT_TRUE(run.waitExit()) << run.describe();
+      EXPECT_LT(std::chrono::steady_clock::now() - left, std::chrono::milliseconds(100));
+      EXPECT_EQ(run.exitCode(), kExitClosed) << run.describe();
+      const auto log = run.readFile("WALLTAG.LOG");
+      ASSERT_TRUE(log.has_value());
+      const std::vector<std::string> lines = linesOf(*log);
+      ASSERT_EQ(lines.size(), 2u) << *log;
+      EXPECT_EQ(lines[0] + "\n", earlier);
+      EXPECT_EQ(parse(lines[1]).ending, "lost carrier");
+      EXPECT_EQ(log->back(), '\n');
+    }
+  }
 }
 
 // A log that cannot be written changes nothing about the run.
