@@ -4,8 +4,8 @@
 
 #include "app/message_stamp.h"
 #include "bbsfile/config.h"
-#include "platform/file_lookup.h"
-#include "platform/text_file.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/text_file.h"
 
 namespace walltag {
 
@@ -15,9 +15,9 @@ bool Blocklist::blocks(const ftn::Address& address) const {
 
 Blocklist readBlocklist(const std::string& programDirectory) {
   Blocklist list;
-  const auto found = platform::findEntry(programDirectory, kBlocklistFile);
+  const auto found = doorfile::findEntry(programDirectory, kBlocklistFile);
   if (!found) return list;
-  platform::TextReader reader;
+  doorfile::TextReader reader;
   if (reader.open(*found)) return list;
   for (int number = 1; !reader.atEnd(); ++number) {
     const platform::Str255 line = bbsfile::cleanLine(reader.readLine());

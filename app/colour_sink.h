@@ -1,18 +1,9 @@
 #pragma once
-// Where the pipe-code interpreter sends what it finds: plain text and colour
-// changes. The current colour lives in the sink, so it carries over between texts.
-#include <cstdint>
-#include <string_view>
+// The door's colour sinks are the kit's.
+#include "doorkit/colour_sink.h"
 
 namespace walltag {
 
-class ColourSink {
- public:
-  virtual ~ColourSink() = default;
-  virtual void writeText(std::string_view text) = 0;
-  virtual void setForeground(std::uint8_t colour) = 0;  // 0..15, blinking off
-  virtual void setBackground(std::uint8_t colour) = 0;  // 0..7
-  virtual void endLine() = 0;
-};
+using doorkit::ColourSink;
 
 }  // namespace walltag

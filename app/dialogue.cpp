@@ -7,9 +7,8 @@
 #include "app/run_log.h"
 #include "doorkit/key_input.h"
 #include "doorkit/line_editor.h"
+#include "doorkit/local_console.h"
 #include "doorkit/terminal.h"
-#include "platform/ascii.h"
-#include "platform/console.h"
 
 namespace walltag {
 
@@ -25,6 +24,9 @@ constexpr std::string_view kBarCell = "|23|04 ";  // light grey bar, red text
 constexpr std::string_view kTypedColours = "|16|15";
 constexpr char kEnter = 0x0D;
 
+// ASCII only: a key of 80h and up is a CP437 letter and answers nothing.
+constexpr char asciiUpper(char key) { return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key; }
+
 void lineBreak(Door& door) { doorkit::writeLines(door.kit, "", 1); }
 
 struct BarStart {
@@ -36,8 +38,8 @@ struct BarStart {
 Str255 readMessageLine(Door& door, BarStart& start) {
   doorkit::Kit& kit = door.kit;
   const std::int32_t width = door.config.messageWidth;
-  start = {static_cast<std::uint8_t>(door.console.whereX()),
-           static_cast<std::uint8_t>(door.console.whereY())};
+  start = {static_cast<std::uint8_t>(doorkit::cursorColumn(door.console)),
+           static_cast<std::uint8_t>(doorkit::cursorRow(door.console))};
   for (std::int32_t i = 0; i < width; ++i) pipeWrite(door, kBarCell);
   doorkit::positionCursor(kit, start.column, start.row);
   const Str255 line = doorkit::editLine(kit, static_cast<std::int16_t>(width), false);
@@ -53,7 +55,7 @@ Str255 readMessageLine(Door& door, BarStart& start) {
 
 char yesNoPrompt(Door& door, char defaultAnswer) {
   for (;;) {
-    char key = platform::asciiUpper(static_cast<char>(doorkit::readKey(door.kit)));
+    char key = asciiUpper(static_cast<char>(doorkit::readKey(door.kit)));
     if (key == kEnter) key = defaultAnswer;
     if (key == 'Y') {
       pipeWriteLine(door, "yes|07");

@@ -7,11 +7,11 @@
 #include "app/template_expansion.h"
 #include "bbsfile/ansi_dialect.h"
 #include "bbsfile/visible_text.h"
-#include "platform/byte_reader.h"
-#include "platform/file_lookup.h"
-#include "platform/path_split.h"
-#include "platform/replace_file.h"
-#include "platform/text_file.h"
+#include "doorfile/byte_reader.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/path_split.h"
+#include "doorfile/replace_file.h"
+#include "doorfile/text_file.h"
 
 namespace walltag {
 
@@ -27,9 +27,9 @@ constexpr std::string_view kFooterTail = "   ";          // three blanks
 
 }  // namespace
 
-std::optional<platform::FileError> readTemplate(const std::string& path, std::vector<platform::Str255>& lines) {
+std::optional<doorfile::FileError> readTemplate(const std::string& path, std::vector<platform::Str255>& lines) {
   lines.clear();
-  platform::TextReader reader;
+  doorfile::TextReader reader;
   if (auto error = reader.open(path)) return error;
   while (!reader.atEnd()) lines.push_back(reader.readLine());
   if (reader.error()) return reader.error();
@@ -37,7 +37,7 @@ std::optional<platform::FileError> readTemplate(const std::string& path, std::ve
 }
 
 std::string displayTemporary(const std::string& displayPath) {
-  const platform::PathParts parts = platform::splitPath(displayPath);
+  const doorfile::PathParts parts = doorfile::splitPath(displayPath);
   return parts.directory + "." + parts.name + ".tmp";
 }
 
@@ -71,14 +71,14 @@ std::string buildDisplayText(const Config& config, const std::vector<MessageReco
   return text;
 }
 
-std::optional<platform::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
+std::optional<doorfile::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
                                                          const std::string& templatePath, std::string_view boardName) {
   std::vector<platform::Str255> templateLines;
-  if (auto error = readTemplate(platform::findCaseless(templatePath), templateLines)) return error;
+  if (auto error = readTemplate(doorfile::findCaseless(templatePath), templateLines)) return error;
   std::vector<MessageRecord> records;
-  if (auto error = readMessages(platform::findCaseless(dataPath), records, boardName)) return error;
-  const std::string displayPath = platform::findCaseless(config.displayPath.str());
-  return platform::replaceFile(displayPath, displayTemporary(displayPath),
+  if (auto error = readMessages(doorfile::findCaseless(dataPath), records, boardName)) return error;
+  const std::string displayPath = doorfile::findCaseless(config.displayPath.str());
+  return doorfile::replaceFile(displayPath, displayTemporary(displayPath),
                                buildDisplayText(config, records, templateLines));
 }
 
@@ -87,14 +87,14 @@ bool displayInStep(const Config& config, const std::string& dataPath, const std:
   std::vector<platform::Str255> templateLines;
   std::vector<MessageRecord> records;
   // Nothing to compare against: the save that needs them will report the error.
-  if (readTemplate(platform::findCaseless(templatePath), templateLines)) return true;
-  if (readMessages(platform::findCaseless(dataPath), records, boardName)) return true;
+  if (readTemplate(doorfile::findCaseless(templatePath), templateLines)) return true;
+  if (readMessages(doorfile::findCaseless(dataPath), records, boardName)) return true;
   const std::string expected = buildDisplayText(config, records, templateLines);
   // Compared byte for byte: a file-system clock too coarse to order two renames
   // cannot fool it. A missing display file is out of step only once there is something
   // to show (the first save makes it); an unreadable one always is.
-  platform::ByteReader reader;
-  if (auto error = reader.open(platform::findCaseless(config.displayPath.str())))
+  doorfile::ByteReader reader;
+  if (auto error = reader.open(doorfile::findCaseless(config.displayPath.str())))
     return records.empty() && error->sysErrno == ENOENT;
   std::uint64_t length = 0;
   if (reader.size(length) || length != expected.size()) return false;

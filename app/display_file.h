@@ -8,7 +8,7 @@
 #include "app/message_record.h"
 #include "bbsfile/config.h"
 #include "bbsfile/version.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 #include "platform/short_string.h"
 
 namespace walltag {
@@ -26,7 +26,7 @@ std::string buildDisplayText(const Config& config, const std::vector<MessageReco
                              const std::vector<platform::Str255>& templateLines);
 
 // The template's lines, for building the display text before anything is replaced.
-std::optional<platform::FileError> readTemplate(const std::string& path, std::vector<platform::Str255>& lines);
+std::optional<doorfile::FileError> readTemplate(const std::string& path, std::vector<platform::Str255>& lines);
 
 // The display file's temporary: beside it, so the rename stays on one file system,
 // and hidden from a BBS listing (".automsg.ans.tmp").
@@ -37,7 +37,7 @@ std::string displayTemporary(const std::string& displayPath);
 // beside it, so the BBS never shows a half-written one. Names are found without
 // regard to case. The caller holds the NodeLock.
 // `boardName` is this board's name on a networked wall, else empty (see decodeStore).
-std::optional<platform::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
+std::optional<doorfile::FileError> regenerateDisplayFile(const Config& config, const std::string& dataPath,
                                                          const std::string& templatePath,
                                                          std::string_view boardName = {});
 

@@ -41,7 +41,7 @@ class DisplayFileTest : public ::testing::Test {
     config_.messageWidth = 50;
     config_.bbsType = std::string_view("TG");
   }
-  std::optional<platform::FileError> regenerate() {
+  std::optional<doorfile::FileError> regenerate() {
     return regenerateDisplayFile(config_, dir_.file("WALLTAG.DAT"), dir_.file("WALLTAG.TPL"));
   }
   std::string pad(const std::string& line, std::size_t visible) { return line + std::string(50 - visible, ' '); }

@@ -1,13 +1,11 @@
 #include "app/door.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "app/door_constants.h"
 #include "app/pipe_codes.h"
 #include "app/run_log.h"
-#include "platform/local_screen.h"
-#include "platform/process.h"
+#include "doorkit/door.h"
 
 namespace walltag {
 
@@ -30,13 +28,12 @@ void localPipeWriteLine(Door& door, std::string_view text) {
 
 void exitNow(Door& door, int code) {
   if (door.runLog != nullptr) door.runLog->finish(door.kit.session, code);
-  door.kit.process.exit(code);
-  std::abort();  // a virtual call is not known to end; an exit that returns must not go on
+  doorkit::exitDoor(door.kit, code);
 }
 
-void fatalFileError(Door& door, const platform::FileError& error) {
+void fatalFileError(Door& door, const doorfile::FileError& error) {
   // A failure must never reach the BBS as success, even without a DOS number.
-  fatalReport(door, error.describe(), error.number != platform::kDosOk ? error.number : kExitPlanned);
+  fatalReport(door, error.describe(), error.number != doorfile::kDosOk ? error.number : kExitPlanned);
 }
 
 void fatalReport(Door& door, std::string_view line, int code) {
@@ -46,7 +43,7 @@ void fatalReport(Door& door, std::string_view line, int code) {
   door.localSink.writeText(line);
   door.localSink.setForeground(kLightGrey);
   door.localSink.endLine();
-  platform::reportFatalLine(line);
+  doorkit::reportFatalLine(line);
   if (door.runLog != nullptr) door.runLog->fileError(line);
   exitNow(door, code);
 }

@@ -10,12 +10,10 @@
 #include "bbsfile/config.h"
 #include "doorkit/drop_file.h"
 #include "doorkit/kit.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 
 namespace platform {
 class Console;
-class LineChoice;
-class LineDriver;
 }
 
 namespace walltag {
@@ -32,8 +30,6 @@ struct Door {
   platform::Console& console;
   ColourSink& doorSink;   // the caller and the local mirror, once the session is open
   ColourSink& localSink;  // the local console only
-  // Lets the drop file point the caller's line at a descriptor it names; none in tests.
-  platform::LineChoice* lineChoice = nullptr;
 
   // Set by runStartup() and left alone afterwards. Full paths, never cut to DOS lengths.
   std::string dropDirectory;     // the drop file's directory as given, ending in "/"
@@ -48,8 +44,6 @@ struct Door {
 
   // The sysop's log of this run, when the program keeps one; every way out writes its line.
   RunLog* runLog = nullptr;
-  // The caller's line, when it is the real one: it tells why it could not be opened.
-  const platform::LineDriver* line = nullptr;
 };
 
 // Pipe-coded text to the caller and the local mirror; the cursor stays behind it.
@@ -63,7 +57,7 @@ void localPipeWriteLine(Door& door, std::string_view text);
 [[noreturn]] void exitNow(Door& door, int code);
 // The one-line fatal report (after an empty local line, light red, then also handed to
 // the start-up log and the run's log), then the end with the DOS error number as exit code.
-[[noreturn]] void fatalFileError(Door& door, const platform::FileError& error);
+[[noreturn]] void fatalFileError(Door& door, const doorfile::FileError& error);
 // The same report for a failure that has no DOS number: `line` as plain text, then `code`.
 [[noreturn]] void fatalReport(Door& door, std::string_view line, int code);
 

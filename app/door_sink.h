@@ -1,26 +1,9 @@
 #pragma once
-// The colour sink over the kit's terminal output: the caller and the local mirror.
-// Before the session opens every call does nothing, since doorkit::requireOpenSession()
-// stops it.
-#include "app/colour_sink.h"
-
-namespace doorkit {
-struct Kit;
-}
+// The door's texts to the caller and the local mirror go through the kit's terminal sink.
+#include "doorkit/terminal_sink.h"
 
 namespace walltag {
 
-class DoorSink final : public ColourSink {
- public:
-  explicit DoorSink(doorkit::Kit& kit) : kit_(kit) {}
-
-  void writeText(std::string_view text) override;
-  void setForeground(std::uint8_t colour) override;  // the caller's background kept
-  void setBackground(std::uint8_t colour) override;  // the caller's foreground kept
-  void endLine() override;                           // CR LF on both sides
-
- private:
-  doorkit::Kit& kit_;
-};
+using DoorSink = doorkit::TerminalSink;
 
 }  // namespace walltag

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>  // renameat2
+#include <strings.h>  // strncasecmp
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,7 @@
 #include <string_view>
 
 #include "ftn/stored_message.h"
-#include "platform/ascii.h"
-#include "platform/byte_reader.h"
+#include "doorfile/byte_reader.h"
 
 namespace walltag {
 namespace {
@@ -29,7 +29,8 @@ constexpr std::size_t kReplyToOffset = 184;     // 1.msg keeps the high-water ma
 
 // "123.msg" in any case gives 123; anything else nothing.
 std::optional<std::uint32_t> numberOf(std::string_view name) {
-  if (name.size() <= kSuffix.size() || !platform::equalsIgnoringCase(name.substr(name.size() - kSuffix.size()), kSuffix))
+  if (name.size() <= kSuffix.size()) return std::nullopt;
+  if (::strncasecmp(name.data() + name.size() - kSuffix.size(), kSuffix.data(), kSuffix.size()) != 0)
     return std::nullopt;
   name.remove_suffix(kSuffix.size());
   if (name.size() > kMaxDigits || name.front() == '0') return std::nullopt;
@@ -41,31 +42,31 @@ std::optional<std::uint32_t> numberOf(std::string_view name) {
   return number;
 }
 
-std::optional<platform::FileError> writeAll(int fd, const std::vector<std::uint8_t>& bytes, const std::string& path) {
+std::optional<doorfile::FileError> writeAll(int fd, const std::vector<std::uint8_t>& bytes, const std::string& path) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return platform::FileError::fromErrno(errno, platform::FileOp::kWrite, path);
-    if (put == 0) return platform::FileError::fromErrno(ENOSPC, platform::FileOp::kWrite, path);
+    if (put < 0) return doorfile::FileError::fromErrno(errno, doorfile::FileOp::kWrite, path);
+    if (put == 0) return doorfile::FileError::fromErrno(ENOSPC, doorfile::FileOp::kWrite, path);
     done += static_cast<std::size_t>(put);
   }
   return std::nullopt;
 }
 
 // The temporary, whole and synced, with the area's group and mode 0660.
-std::optional<platform::FileError> writeTemporary(const std::string& area, const std::string& path,
+std::optional<doorfile::FileError> writeTemporary(const std::string& area, const std::string& path,
                                                   const std::vector<std::uint8_t>& message) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kMessageMode);
-  if (fd < 0) return platform::FileError::fromErrno(errno, platform::FileOp::kCreate, path);
-  std::optional<platform::FileError> error = writeAll(fd, message, path);
+  if (fd < 0) return doorfile::FileError::fromErrno(errno, doorfile::FileOp::kCreate, path);
+  std::optional<doorfile::FileError> error = writeAll(fd, message, path);
   struct stat directory {};
   // A set-group-ID area gives its group by itself; otherwise the door's user must be in it.
   if (!error && ::stat(area.c_str(), &directory) == 0) (void)::fchown(fd, static_cast<uid_t>(-1), directory.st_gid);
   if (!error && ::fchmod(fd, kMessageMode) != 0)
-    error = platform::FileError::fromErrno(errno, platform::FileOp::kCreate, path);
-  if (!error && ::fsync(fd) != 0) error = platform::FileError::fromErrno(errno, platform::FileOp::kSync, path);
-  if (::close(fd) != 0 && !error) error = platform::FileError::fromErrno(errno, platform::FileOp::kClose, path);
+    error = doorfile::FileError::fromErrno(errno, doorfile::FileOp::kCreate, path);
+  if (!error && ::fsync(fd) != 0) error = doorfile::FileError::fromErrno(errno, doorfile::FileOp::kSync, path);
+  if (::close(fd) != 0 && !error) error = doorfile::FileError::fromErrno(errno, doorfile::FileOp::kClose, path);
   return error;
 }
 
@@ -74,7 +75,7 @@ std::optional<platform::FileError> writeTemporary(const std::string& area, const
 std::uint32_t highWaterMark(const std::string& area) {
   const std::optional<std::string> name = messageName(area, kHighWaterNumber);
   if (!name) return 0;
-  platform::ByteReader reader;
+  doorfile::ByteReader reader;
   if (reader.open(area + *name)) return 0;
   std::array<std::uint8_t, 2> word{};
   std::size_t got = 0;
@@ -84,10 +85,10 @@ std::uint32_t highWaterMark(const std::string& area) {
 
 }  // namespace
 
-std::optional<platform::FileError> listMessages(const std::string& area, std::vector<AreaEntry>& entries) {
+std::optional<doorfile::FileError> listMessages(const std::string& area, std::vector<AreaEntry>& entries) {
   entries.clear();
   DIR* directory = ::opendir(area.c_str());
-  if (directory == nullptr) return platform::FileError::fromErrno(errno, platform::FileOp::kOpen, area);
+  if (directory == nullptr) return doorfile::FileError::fromErrno(errno, doorfile::FileOp::kOpen, area);
   while (const dirent* entry = ::readdir(directory))
     if (const auto number = numberOf(entry->d_name)) entries.push_back({*number, entry->d_name});
   ::closedir(directory);
@@ -125,7 +126,7 @@ std::vector<AreaEntry> messagesAbove(const std::string& area, std::uint32_t afte
   return entries;
 }
 
-std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers) {
+std::optional<doorfile::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers) {
   std::vector<AreaEntry> entries;
   numbers.clear();
   if (auto error = listMessages(area, entries)) return error;
@@ -133,9 +134,9 @@ std::optional<platform::FileError> listMessageNumbers(const std::string& area, s
   return std::nullopt;
 }
 
-std::optional<platform::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes) {
+std::optional<doorfile::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
-  platform::ByteReader reader;
+  doorfile::ByteReader reader;
   if (auto error = reader.open(path)) return error;
   std::uint64_t length = 0;
   if (auto error = reader.size(length)) return error;
@@ -153,7 +154,7 @@ std::optional<std::int64_t> modifiedAt(const std::string& path) {
 }
 
 std::uint64_t headerFingerprint(const std::string& path) {
-  platform::ByteReader reader;
+  doorfile::ByteReader reader;
   if (reader.open(path)) return 0;
   std::vector<std::uint8_t> bytes(kTextStart + kTextBytes);
   std::size_t got = 0;
@@ -166,7 +167,7 @@ std::uint64_t headerFingerprint(const std::string& path) {
   return hash == 0 ? 1 : hash;
 }
 
-std::optional<platform::FileError> addAreaMessage(const std::string& area, const std::vector<std::uint8_t>& message,
+std::optional<doorfile::FileError> addAreaMessage(const std::string& area, const std::vector<std::uint8_t>& message,
                                                   std::uint32_t& number) {
   std::vector<std::uint32_t> numbers;
   if (auto error = listMessageNumbers(area, numbers)) return error;
@@ -180,7 +181,7 @@ std::optional<platform::FileError> addAreaMessage(const std::string& area, const
   // Above the mark too: after the newest messages were deleted by hand it is higher than
   // any number there, and a post at or below it would never be sent.
   number = std::max({numbers.empty() ? 0 : numbers.back(), highWaterMark(area), kHighWaterNumber}) + 1;
-  std::optional<platform::FileError> error;
+  std::optional<doorfile::FileError> error;
   bool useRename = false;  // a file system without hard links (vfat, some FUSE)
   for (int tries = 0;; ++tries, ++number) {
     const std::string target = area + std::to_string(number) + std::string(kSuffix);
@@ -188,7 +189,7 @@ std::optional<platform::FileError> addAreaMessage(const std::string& area, const
     if (!useRename && (errno == EPERM || errno == EOPNOTSUPP)) useRename = true;
     if (useRename && ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) break;
     if (errno != EEXIST || tries == kMaxNumberTries) {
-      error = platform::FileError::fromErrno(errno, platform::FileOp::kRename, target);
+      error = doorfile::FileError::fromErrno(errno, doorfile::FileOp::kRename, target);
       break;
     }
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 
 namespace walltag {
 
@@ -21,7 +21,7 @@ struct AreaEntry {
 };
 
 // The area's "N.msg" files (any case), by ascending number; one directory read.
-std::optional<platform::FileError> listMessages(const std::string& area, std::vector<AreaEntry>& entries);
+std::optional<doorfile::FileError> listMessages(const std::string& area, std::vector<AreaEntry>& entries);
 // The messages numbered above `after`, found without reading the directory: each next
 // number is tried in turn ("N.msg", then "N.MSG"), since a tosser writes one above the
 // highest; `misses` absent numbers in a row end the run.
@@ -29,11 +29,11 @@ std::vector<AreaEntry> messagesAbove(const std::string& area, std::uint32_t afte
 // The name message `number` has in the area, when there is one (tried as above).
 std::optional<std::string> messageName(const std::string& area, std::uint32_t number);
 // The numbers alone.
-std::optional<platform::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers);
+std::optional<doorfile::FileError> listMessageNumbers(const std::string& area, std::vector<std::uint32_t>& numbers);
 
 // At most ftn::kMaxMessageSize + 1 bytes of a message: a longer one is read no
 // further than that, which is enough to know it is too long. Regular files only.
-std::optional<platform::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes);
+std::optional<doorfile::FileError> readAreaMessage(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 // When the file was last written, in UTC seconds; nothing when it cannot be told.
 std::optional<std::int64_t> modifiedAt(const std::string& path);
@@ -48,7 +48,7 @@ std::uint64_t headerFingerprint(const std::string& path);
 // never share a number (the one that loses takes the next).
 // The file gets the area directory's group and mode 0660, for a tosser running as
 // another user of that group. `number` is the number it got.
-std::optional<platform::FileError> addAreaMessage(const std::string& area, const std::vector<std::uint8_t>& message,
+std::optional<doorfile::FileError> addAreaMessage(const std::string& area, const std::vector<std::uint8_t>& message,
                                                   std::uint32_t& number);
 
 }  // namespace walltag

@@ -1,24 +1,9 @@
 #pragma once
-// The colour sink over the local console alone, for the start-up phase.
-#include "app/colour_sink.h"
-
-namespace platform {
-class Console;
-}
+// The door's start-up texts go to the local console alone through the kit's local sink.
+#include "doorkit/local_sink.h"
 
 namespace walltag {
 
-class LocalSink final : public ColourSink {
- public:
-  explicit LocalSink(platform::Console& console) : console_(console) {}
-
-  void writeText(std::string_view text) override;       // at the cursor, current attribute
-  void setForeground(std::uint8_t colour) override;     // background kept, blinking off
-  void setBackground(std::uint8_t colour) override;     // foreground and blinking kept
-  void endLine() override;                              // CR LF
-
- private:
-  platform::Console& console_;
-};
+using LocalSink = doorkit::LocalSink;
 
 }  // namespace walltag

@@ -1,6 +1,8 @@
 // The door's entry point: everything lives in static storage for the whole run.
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -16,18 +18,10 @@
 #include "app/run_session.h"
 #include "app/startup.h"
 #include "app/wall_files.h"
+#include "doorfile/append_log.h"
+#include "doorfile/file_lookup.h"
+#include "doorkit/door.h"
 #include "doorkit/kit.h"
-#include "doorkit/kit_startup.h"
-#include "doorkit/session.h"
-#include "platform/append_log.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/file_lookup.h"
-#include "platform/line_choice.h"
-#include "platform/line_driver.h"
-#include "platform/line_signals.h"
-#include "platform/local_screen.h"
-#include "platform/process.h"
 
 namespace {
 
@@ -42,10 +36,9 @@ void writeAll(int fd, std::string_view text) {
 
 // A sysop's option: no caller's line, no console, no signal handling of the door's.
 int runOption(const walltag::CommandLine& commandLine, const char* argv0) {
-  platform::SystemClock clock;
-  platform::ignoreFileSizeSignal();  // a file-size limit fails the write, as a full disk does
+  ::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write, as a full disk does
   const walltag::MaintenanceResult result =
-      walltag::runMaintenance(commandLine, platform::programDirectory(argv0), clock);
+      walltag::runMaintenance(commandLine, doorkit::programDirectory(argv0), doorkit::systemClock());
   writeAll(STDOUT_FILENO, result.out);
   writeAll(STDERR_FILENO, result.err);
   return result.exitCode;
@@ -58,34 +51,19 @@ int main(int argc, char** argv) {
   const walltag::CommandLine commandLine = walltag::parseCommandLine(argc, argv);
   if (commandLine.command != walltag::Command::kDoor) return runOption(commandLine, argv[0]);
 
-  static platform::SystemClock clock;
-  static platform::Console console(clock);
-  // A hang-up may come before the session opens.
-  platform::installLineSignals();
-  platform::ignoreFileSizeSignal();
-  platform::LineDriver& line = platform::lineDriverFromEnvironment();
-  line.holdTerminal();
-  platform::showConsoleFromEnvironment(console);
-
-  static doorkit::Session session;
-  static platform::SystemProcess process;
-  static doorkit::Kit kit{session, console, line, clock, process};
-  doorkit::kitStartup(kit);
+  doorkit::Kit& kit = doorkit::startKit();
 
   static walltag::DoorSink doorSink(kit);
-  static walltag::LocalSink localSink(console);
-  static walltag::Door door(kit, console, doorSink, localSink);
-  static platform::SystemLineChoice lineChoice(line);
-  door.lineChoice = &lineChoice;
-  door.line = &line;
+  static walltag::LocalSink localSink(kit.console);
+  static walltag::Door door(kit, kit.console, doorSink, localSink);
 
   // From here on every way out writes the run's line to the sysop's log.
-  static const std::string programDirectory = platform::programDirectory(argv[0]);
+  static const std::string programDirectory = doorkit::programDirectory(argv[0]);
   // Its rotation is serialised on the node lock's file, which only the door's user can open.
-  static platform::AppendLog logFile(platform::lookupPath(programDirectory, walltag::kLogFile),
-                                     platform::lookupPath(programDirectory, walltag::kRotatedLogFile),
+  static doorfile::AppendLog logFile(doorfile::lookupPath(programDirectory, walltag::kLogFile),
+                                     doorfile::lookupPath(programDirectory, walltag::kRotatedLogFile),
                                      walltag::doorPathsIn(programDirectory).lock);
-  static walltag::RunLog runLog(logFile, clock);
+  static walltag::RunLog runLog(logFile, kit.clock);
   door.runLog = &runLog;
   walltag::installRunLogHooks(kit, runLog);
   walltag::reportConsoleProblem(door);

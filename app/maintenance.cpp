@@ -21,11 +21,11 @@
 #include "app/record_tag.h"
 #include "app/wall_files.h"
 #include "bbsfile/config.h"
-#include "platform/cp437.h"
-#include "platform/file_lookup.h"
-#include "platform/node_lock.h"
-#include "platform/path_split.h"
-#include "platform/utf8.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/node_lock.h"
+#include "doorfile/path_split.h"
+#include "doorfile/utf8.h"
+#include "doorkit/cp437.h"
 
 namespace walltag {
 
@@ -47,7 +47,7 @@ std::string shown(std::string_view field) {
     } else if (byte < 0x80) {
       out += ch;
     } else {
-      platform::appendUtf8(out, platform::cp437ToUnicode(byte));
+      doorfile::appendUtf8(out, doorkit::cp437ToUnicode(byte));
     }
   }
   return out;
@@ -73,8 +73,8 @@ MaintenanceResult failure(std::string line, int code) {
   return result;
 }
 
-MaintenanceResult fileFailure(const platform::FileError& error) {
-  return failure(error.describe(), error.number != platform::kDosOk ? error.number : kExitBadUsage);
+MaintenanceResult fileFailure(const doorfile::FileError& error) {
+  return failure(error.describe(), error.number != doorfile::kDosOk ? error.number : kExitBadUsage);
 }
 
 // The configuration, or the reason there is none: a file error or a refusal.
@@ -87,17 +87,17 @@ std::optional<MaintenanceResult> loadConfig(const DoorPaths& paths, Config& conf
   return std::nullopt;
 }
 
-std::optional<MaintenanceResult> takeLock(platform::NodeLock& lock, const DoorPaths& paths, platform::Clock& clock) {
-  switch (lock.acquire(paths.lock, clock, platform::NodeLock::kDefaultWaitMs, nullptr)) {
-    case platform::NodeLock::Result::kHeld:
+std::optional<MaintenanceResult> takeLock(doorfile::NodeLock& lock, const DoorPaths& paths, platform::Clock& clock) {
+  switch (lock.acquire(paths.lock, clock, doorfile::NodeLock::kDefaultWaitMs, nullptr)) {
+    case doorfile::NodeLock::Result::kHeld:
       return std::nullopt;
-    case platform::NodeLock::Result::kFailed:
+    case doorfile::NodeLock::Result::kFailed:
       return fileFailure(*lock.error());
-    case platform::NodeLock::Result::kTimedOut:
-    case platform::NodeLock::Result::kGaveUp:
+    case doorfile::NodeLock::Result::kTimedOut:
+    case doorfile::NodeLock::Result::kGaveUp:
       break;
   }
-  return failure(lockTimeoutText(paths.lock, platform::NodeLock::kDefaultWaitMs), kExitLockTimeout);
+  return failure(lockTimeoutText(paths.lock, doorfile::NodeLock::kDefaultWaitMs), kExitLockTimeout);
 }
 
 // The networked wall to work on, or why there is none.
@@ -113,7 +113,7 @@ std::optional<MaintenanceResult> loadNetwork(const DoorPaths& paths, NetworkSett
 MaintenanceResult list(const DoorPaths& paths) {
   const NetworkSetting network = readNetworkSetting(paths.directory);
   std::vector<MessageRecord> records;
-  if (auto error = readMessages(platform::findCaseless(paths.data), records, ownBoardName(network)))
+  if (auto error = readMessages(doorfile::findCaseless(paths.data), records, ownBoardName(network)))
     return fileFailure(*error);
   MaintenanceResult result;
   if (records.empty()) result.out = "no messages stored\n";
@@ -130,12 +130,12 @@ MaintenanceResult list(const DoorPaths& paths) {
 MaintenanceResult remove(const DoorPaths& paths, std::size_t number, platform::Clock& clock) {
   Config config;
   if (auto refused = loadConfig(paths, config)) return *refused;
-  platform::NodeLock lock;
+  doorfile::NodeLock lock;
   if (auto refused = takeLock(lock, paths, clock)) return *refused;
   std::vector<platform::Str255> templateLines;
-  if (auto error = readTemplate(platform::findCaseless(paths.templ), templateLines)) return fileFailure(*error);
+  if (auto error = readTemplate(doorfile::findCaseless(paths.templ), templateLines)) return fileFailure(*error);
   std::vector<std::uint8_t> bytes;
-  if (auto error = readStoreBytes(platform::findCaseless(paths.data), bytes)) return fileFailure(*error);
+  if (auto error = readStoreBytes(doorfile::findCaseless(paths.data), bytes)) return fileFailure(*error);
   const std::size_t count = recordCount(bytes.size());
   if (number > count)
     return failure("message " + std::to_string(number) + " is not stored; WALLTAG.DAT holds " +
@@ -148,7 +148,7 @@ MaintenanceResult remove(const DoorPaths& paths, std::size_t number, platform::C
   // so the post can never come back from the area, nor go out if it had not yet.
   if (tag && !tag->msgid.empty()) {
     NetworkState state;
-    if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) return fileFailure(*error);
+    if (auto error = readNetworkState(doorfile::findCaseless(paths.state), state)) return fileFailure(*error);
     rememberDeleted(state, tag->msgid.view());
     std::erase_if(state.pending, [&](const PendingPost& post) { return post.msgid == tag->msgid; });
     if (auto error = writeNetworkState(paths.state, paths.stateTemp, state)) return fileFailure(*error);
@@ -165,20 +165,20 @@ MaintenanceResult remove(const DoorPaths& paths, std::size_t number, platform::C
 MaintenanceResult rebuild(const DoorPaths& paths, platform::Clock& clock) {
   Config config;
   if (auto refused = loadConfig(paths, config)) return *refused;
-  platform::NodeLock lock;
+  doorfile::NodeLock lock;
   if (auto refused = takeLock(lock, paths, clock)) return *refused;
   const NetworkSetting network = readNetworkSetting(paths.directory);
   if (auto error = regenerateDisplayFile(config, paths.data, paths.templ, ownBoardName(network)))
     return fileFailure(*error);
   MaintenanceResult result;
-  result.out = "rebuilt " + platform::findCaseless(config.displayPath.str()) + "\n";
+  result.out = "rebuilt " + doorfile::findCaseless(config.displayPath.str()) + "\n";
   return result;
 }
 
 // Where the display file goes: an existing directory the door's user may write into,
 // and no directory in the file's own place.
 std::optional<std::string> displayPlaceFault(const std::string& displayPath) {
-  const std::string directory = platform::splitPath(displayPath).directory;
+  const std::string directory = doorfile::splitPath(displayPath).directory;
   struct stat info {};
   if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return "the display file's directory " + directory + " does not exist";
@@ -194,7 +194,7 @@ MaintenanceResult importOption(const DoorPaths& paths, platform::Clock& clock) {
   if (auto refused = loadConfig(paths, config)) return *refused;
   NetworkSetting network;
   if (auto refused = loadNetwork(paths, network)) return *refused;
-  platform::NodeLock lock;
+  doorfile::NodeLock lock;
   if (auto refused = takeLock(lock, paths, clock)) return *refused;
   const ImportOutcome imported = importPosts(config, *network.config, paths, utcNow());
   if (imported.error) return fileFailure(*imported.error);
@@ -206,10 +206,10 @@ MaintenanceResult importOption(const DoorPaths& paths, platform::Clock& clock) {
 MaintenanceResult exportOption(const DoorPaths& paths, platform::Clock& clock) {
   NetworkSetting network;
   if (auto refused = loadNetwork(paths, network)) return *refused;
-  platform::NodeLock lock;
+  doorfile::NodeLock lock;
   if (auto refused = takeLock(lock, paths, clock)) return *refused;
   NetworkState state;
-  if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) return fileFailure(*error);
+  if (auto error = readNetworkState(doorfile::findCaseless(paths.state), state)) return fileFailure(*error);
   const SendOutcome sent = sendPending(*network.config, state);
   if (sent.sent > 0)
     if (auto error = writeNetworkState(paths.state, paths.stateTemp, state)) return fileFailure(*error);
@@ -217,7 +217,7 @@ MaintenanceResult exportOption(const DoorPaths& paths, platform::Clock& clock) {
   result.out = "sent " + std::to_string(sent.sent) + ", " + std::to_string(state.pending.size()) + " waiting\n";
   if (sent.error) {
     result.err = "walltag: the posts did not go out to the network: " + sent.error->describe() + "\n";
-    result.exitCode = sent.error->number != platform::kDosOk ? sent.error->number : kExitMaintenanceFault;
+    result.exitCode = sent.error->number != doorfile::kDosOk ? sent.error->number : kExitMaintenanceFault;
   }
   return result;
 }
@@ -237,7 +237,7 @@ void checkNetwork(const DoorPaths& paths, const std::function<void(const std::st
   for (const std::string& line : readBlocklist(paths.directory).badLines)
     fault(std::string(kBlocklistFile) + " " + shown(line) + " is no FTN address: write zone:net/node or zone:net/node.point");
   NetworkState state;
-  if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) fault(error->describe());
+  if (auto error = readNetworkState(doorfile::findCaseless(paths.state), state)) fault(error->describe());
   else if (!state.pending.empty())
     out += "note:  " + std::to_string(state.pending.size()) + " posts have not gone out; walltag --export sends them\n";
 }
@@ -258,17 +258,17 @@ MaintenanceResult check(const DoorPaths& paths) {
   else ok(paths.config);
 
   std::vector<platform::Str255> templateLines;
-  if (auto error = readTemplate(platform::findCaseless(paths.templ), templateLines)) fault(error->describe());
+  if (auto error = readTemplate(doorfile::findCaseless(paths.templ), templateLines)) fault(error->describe());
   else ok(paths.templ + ", " + std::to_string(templateLines.size()) + " lines");
 
   std::vector<std::uint8_t> bytes;
-  const std::string data = platform::findCaseless(paths.data);
+  const std::string data = doorfile::findCaseless(paths.data);
   if (auto error = readStoreBytes(data, bytes)) {
     fault(error->describe());
   } else if (bytes.size() % kRecordSize != 0) {
     fault(data + " is " + std::to_string(bytes.size()) + " bytes, not a whole number of " +
           std::to_string(kRecordSize) + "-byte records: its last record is torn");
-  } else if (!platform::findEntry(platform::splitPath(paths.data).directory, kDataFile)) {
+  } else if (!doorfile::findEntry(doorfile::splitPath(paths.data).directory, kDataFile)) {
     ok(data + " is missing; the next run creates it empty");
   } else {
     ok(data + ", " + std::to_string(recordCount(bytes.size())) + " messages");
@@ -281,9 +281,9 @@ MaintenanceResult check(const DoorPaths& paths) {
     fault(paths.lock + " is not a regular file: no node can save");
 
   if (configOk) {
-    const std::string display = platform::findCaseless(config.config.displayPath.str());
+    const std::string display = doorfile::findCaseless(config.config.displayPath.str());
     if (auto problem = displayPlaceFault(display)) fault(*problem);
-    else ok("the display file's directory " + platform::splitPath(display).directory + " is writable");
+    else ok("the display file's directory " + doorfile::splitPath(display).directory + " is writable");
     if (!displayInStep(config.config, paths.data, paths.templ, ownBoardName(readNetworkSetting(paths.directory))))
       result.out += "note:  " + display + " differs from what WALLTAG.DAT gives; walltag --rebuild rewrites it\n";
   }

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/record_tag.h"
-#include "platform/byte_reader.h"
-#include "platform/replace_file.h"
+#include "doorfile/byte_reader.h"
+#include "doorfile/replace_file.h"
 
 namespace walltag {
 
@@ -14,12 +14,12 @@ std::size_t recordCount(std::uint64_t length) {
   return static_cast<std::size_t>((length + kRecordSize - 1) / kRecordSize);
 }
 
-std::optional<platform::FileError> readStoreBytes(const std::string& dataPath, std::vector<std::uint8_t>& bytes,
+std::optional<doorfile::FileError> readStoreBytes(const std::string& dataPath, std::vector<std::uint8_t>& bytes,
                                                   std::size_t newest) {
   bytes.clear();
-  platform::ByteReader reader;
+  doorfile::ByteReader reader;
   if (auto error = reader.open(dataPath)) {
-    if (error->sysErrno == ENOENT && error->number == platform::kDosFileMissing) return std::nullopt;
+    if (error->sysErrno == ENOENT && error->number == doorfile::kDosFileMissing) return std::nullopt;
     return error;
   }
   std::uint64_t length = 0;
@@ -82,16 +82,16 @@ std::vector<MessageRecord> decodeStore(const std::vector<std::uint8_t>& bytes, s
   return records;
 }
 
-std::optional<platform::FileError> storeMessage(const MessageRecord& record, const std::string& dataPath,
+std::optional<doorfile::FileError> storeMessage(const MessageRecord& record, const std::string& dataPath,
                                                 const std::string& tempPath) {
   std::vector<std::uint8_t> bytes;
   if (auto error = readStoreBytes(dataPath, bytes, kKeptRecords)) return error;
   const std::vector<std::uint8_t> content = keptWithNew(bytes, record);
   const std::string_view view(reinterpret_cast<const char*>(content.data()), content.size());
-  return platform::replaceFile(dataPath, tempPath, view);
+  return doorfile::replaceFile(dataPath, tempPath, view);
 }
 
-std::optional<platform::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records,
+std::optional<doorfile::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records,
                                                 std::string_view boardName) {
   std::vector<std::uint8_t> bytes;
   records.clear();

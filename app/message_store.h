@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/message_record.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 
 namespace walltag {
 
@@ -18,7 +18,7 @@ inline constexpr std::size_t kKeptRecords = 3;
 // The file's bytes as they are, only its `newest` records when it holds more (a store
 // needs no others). A file that is gone (removed while a caller typed) is an empty
 // store; a missing directory is still an error.
-std::optional<platform::FileError> readStoreBytes(const std::string& dataPath, std::vector<std::uint8_t>& bytes,
+std::optional<doorfile::FileError> readStoreBytes(const std::string& dataPath, std::vector<std::uint8_t>& bytes,
                                                   std::size_t newest = SIZE_MAX);
 
 // The three newest whole-or-short blocks of `bytes` and `record` after them. A short
@@ -39,11 +39,11 @@ std::vector<MessageRecord> decodeStore(const std::vector<std::uint8_t>& bytes, s
 
 // keptWithNew() written over `dataPath` through `tempPath` in one rename, so a kill or
 // a full disk leaves the old file or the new one, never a mix. The caller holds the NodeLock.
-std::optional<platform::FileError> storeMessage(const MessageRecord& record, const std::string& dataPath,
+std::optional<doorfile::FileError> storeMessage(const MessageRecord& record, const std::string& dataPath,
                                                 const std::string& tempPath);
 
 // Every record of `dataPath` in file order (decodeStore of readStoreBytes).
-std::optional<platform::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records,
+std::optional<doorfile::FileError> readMessages(const std::string& dataPath, std::vector<MessageRecord>& records,
                                                 std::string_view boardName = {});
 
 }  // namespace walltag

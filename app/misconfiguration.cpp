@@ -8,9 +8,7 @@
 
 #include "app/door_constants.h"
 #include "app/run_log.h"
-#include "platform/fossil.h"
-#include "platform/line_driver.h"
-#include "platform/local_screen.h"
+#include "doorkit/door.h"
 
 namespace walltag {
 
@@ -24,8 +22,8 @@ std::string quoted(const char* value) { return std::string("\"") + value + "\"";
 std::string errorText(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
 
 void show(Door& door, const std::string& text, bool sessionGoesOn) {
-  platform::reportSetupProblem(text, sessionGoesOn);
-  if (platform::consoleShown()) {
+  doorkit::reportSetupProblem(text, sessionGoesOn);
+  if (doorkit::consoleShown()) {
     // Written around the interpreter: a setting may hold "|" and digits.
     door.localSink.endLine();
     door.localSink.setForeground(kLightRed);
@@ -65,20 +63,20 @@ std::string lineProblem(const char* setting, int error) {
          "): set it to the caller's device and give the door read and write access to it";
 }
 
-std::string consoleProblem(const char* setting, const platform::ConsoleFailure& failure) {
+std::string consoleProblem(const char* setting, const doorkit::ConsoleFailure& failure) {
   const std::string name = "DOORKIT_CONSOLE=" + quoted(setting);
   const std::string_view fix =
       ": set it to the sysop's terminal (what tty prints there) or unset it; the run goes on without "
       "the local screen";
   switch (failure.problem) {
-    case platform::ConsoleProblem::kNotFound:
-    case platform::ConsoleProblem::kOpenFailed:
+    case doorkit::ConsoleProblem::kNotFound:
+    case doorkit::ConsoleProblem::kOpenFailed:
       return name + " cannot be opened (" + errorText(failure.error) + ")" + std::string(fix);
-    case platform::ConsoleProblem::kNotATerminal:
+    case doorkit::ConsoleProblem::kNotATerminal:
       return name + " is not a terminal device" + std::string(fix);
-    case platform::ConsoleProblem::kCallersLine:
+    case doorkit::ConsoleProblem::kCallersLine:
       return name + " is the caller's line, who would see the sysop's screen" + std::string(fix);
-    case platform::ConsoleProblem::kNone:
+    case doorkit::ConsoleProblem::kNone:
       break;
   }
   return {};
@@ -89,8 +87,8 @@ std::string consoleProblem(const char* setting, const platform::ConsoleFailure& 
 void reportWarning(Door& door, const std::string& text) { warn(door, text); }
 
 void reportConsoleProblem(Door& door) {
-  const platform::ConsoleFailure failure = platform::consoleFailure();
-  if (failure.problem == platform::ConsoleProblem::kNone) return;
+  const doorkit::ConsoleFailure failure = doorkit::consoleFailure();
+  if (failure.problem == doorkit::ConsoleProblem::kNone) return;
   const char* setting = std::getenv("DOORKIT_CONSOLE");
   warn(door, consoleProblem(setting != nullptr ? setting : "", failure));
 }
@@ -100,28 +98,24 @@ void checkSessionSetup(Door& door) {
   const doorkit::Session& s = kit.session;
   const char* lineSetting = std::getenv("DOORKIT_LINE");
 
-  if (kit.remote()) {
-    // Opened now rather than in sessionOpen(), whose failure the door would never see:
-    // the session would run on a dead line and end as a lost carrier, with exit 0.
-    if (kit.fossil.initialize(kit.portIndex()) != platform::Fossil::kInitOk) {
-      const int error = door.line != nullptr ? door.line->openError() : 0;
-      stop(door, lineProblem(lineSetting, error), kExitLineUnusable);
-    }
-    return;
-  }
+  // The session would otherwise run on a dead line and end as a lost carrier, with exit 0.
+  const doorkit::CallerLineCheck check = doorkit::checkCallerLine(kit);
+  if (check.result == doorkit::LineCheck::kLineNotOpen)
+    stop(door, lineProblem(lineSetting, check.lineError), kExitLineUnusable);
+  if (kit.remote()) return;
 
-  if (s.driver.portNumber != 0) {
+  if (check.portWithoutRate) {
     warn(door, "DOOR.SYS names port COM" + std::to_string(s.driver.portNumber) +
                    " but baud rate 0 on line 2, so the call runs as a local one: have the BBS write "
                    "the connection's rate on line 2 (any figure above 0 for a telnet caller)");
   }
-  if (lineSetting != nullptr) {
+  if (check.lineSetForLocal) {
     warn(door, "DOORKIT_LINE is set (" + quoted(lineSetting) +
                    ") but DOOR.SYS describes a local call, so the line is not used: have the BBS "
                    "write the caller's port on line 1 and the rate on line 2, or unset DOORKIT_LINE "
                    "for local calls");
   }
-  if (!platform::canShowLocalScreen()) {
+  if (check.result == doorkit::LineCheck::kNoLocalScreen) {
     stop(door,
          "a local call with no screen to show it on: standard input and output are not a terminal "
          "and no DOORKIT_CONSOLE is shown; run the door from a terminal, or set DOORKIT_CONSOLE to "

@@ -9,8 +9,8 @@
 
 #include "app/message_stamp.h"
 #include "bbsfile/config.h"
-#include "platform/file_lookup.h"
-#include "platform/text_file.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/text_file.h"
 
 namespace walltag {
 namespace {
@@ -38,7 +38,7 @@ std::optional<std::string> areaFault(const std::string& directory) {
 
 NetworkSetting readNetworkSetting(const std::string& programDirectory) {
   NetworkSetting setting;
-  const std::optional<std::string> found = platform::findEntry(programDirectory, kNetworkFile);
+  const std::optional<std::string> found = doorfile::findEntry(programDirectory, kNetworkFile);
   if (!found) return setting;
   setting.present = true;
   setting.path = *found;
@@ -47,7 +47,7 @@ NetworkSetting readNetworkSetting(const std::string& programDirectory) {
     return setting;
   };
 
-  platform::TextReader reader;
+  doorfile::TextReader reader;
   if (auto error = reader.open(*found)) return fault("cannot be read: " + error->describe());
   std::array<platform::Str255, kLines> lines;
   for (platform::Str255& line : lines) line = bbsfile::cleanLine(reader.readLine());

@@ -11,7 +11,7 @@
 #include "app/network_config.h"
 #include "app/network_state.h"
 #include "platform/clock.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 
 namespace walltag {
 
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> outgoingMessage(const MessageRecord& record, const Net
 
 struct SendOutcome {
   std::size_t sent = 0;
-  std::optional<platform::FileError> error;  // the first post that could not go out, and why
+  std::optional<doorfile::FileError> error;  // the first post that could not go out, and why
 };
 
 // Adds the pending posts to the area in order and drops each from `state` once it is

@@ -11,7 +11,7 @@
 #include "app/wall_merge.h"
 #include "ftn/stored_message.h"
 #include "ftn/wall_post.h"
-#include "platform/path_split.h"
+#include "doorfile/path_split.h"
 
 namespace walltag {
 namespace {
@@ -78,7 +78,7 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
                           std::int64_t utcNow) {
   ImportOutcome outcome;
   NetworkState state;
-  if ((outcome.error = readNetworkState(platform::findCaseless(paths.state), state))) return outcome;
+  if ((outcome.error = readNetworkState(doorfile::findCaseless(paths.state), state))) return outcome;
   // Above a mark that holds, only the next numbers are looked at; else the whole area,
   // read again from the start.
   std::vector<AreaEntry> entries;
@@ -90,7 +90,7 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
     return outcome;
   }
   std::vector<std::uint8_t> storeBytes;
-  if ((outcome.error = readStoreBytes(platform::findCaseless(paths.data), storeBytes))) return outcome;
+  if ((outcome.error = readStoreBytes(doorfile::findCaseless(paths.data), storeBytes))) return outcome;
 
   const Blocklist blocklist = readBlocklist(paths.directory);
   std::vector<Msgid> known = msgidsOnWall(storeBytes);
@@ -155,7 +155,7 @@ ImportOutcome importPosts(const bbsfile::Config& config, const NetworkConfig& ne
 
   if (outcome.taken > 0) {
     std::vector<platform::Str255> templateLines;
-    if ((outcome.error = readTemplate(platform::findCaseless(paths.templ), templateLines))) return outcome;
+    if ((outcome.error = readTemplate(doorfile::findCaseless(paths.templ), templateLines))) return outcome;
     // The wall first: should the state then fail, the next import finds these on it.
     if ((outcome.error = replaceRecordsAndDisplay(config, paths.data, paths.temp, templateLines, merged,
                                                   network.boardName.view())))

@@ -10,7 +10,7 @@
 #include "app/post_intake.h"
 #include "app/wall_files.h"
 #include "bbsfile/config.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 
 namespace walltag {
 
@@ -18,7 +18,7 @@ struct ImportOutcome {
   std::size_t taken = 0;
   std::array<std::size_t, kRefusalKinds> refused{};  // by Refusal
   bool changed = false;                               // WALLTAG.DAT and the display file rewritten
-  std::optional<platform::FileError> error;           // nothing was changed
+  std::optional<doorfile::FileError> error;           // nothing was changed
 
   std::size_t refusedTotal() const;
 };

@@ -8,7 +8,7 @@
 #include "app/wall_files.h"
 #include "app/wall_merge.h"
 #include "ftn/wall_post.h"
-#include "platform/path_split.h"
+#include "doorfile/path_split.h"
 
 namespace walltag {
 namespace {
@@ -29,7 +29,7 @@ NetworkSave saveAndSend(const SaveRequest& request, const MessageRecord& record,
   tag.utc = written.utc;
   NetworkState state;
   bool queued = false;
-  if (auto error = readNetworkState(platform::findCaseless(paths.state), state)) {
+  if (auto error = readNetworkState(doorfile::findCaseless(paths.state), state)) {
     result.note = std::string(kNotSent) + error->describe() + "; it stays on this wall only";
   } else {
     const std::uint32_t serial = takeSerial(state, utcNow());
@@ -46,7 +46,7 @@ NetworkSave saveAndSend(const SaveRequest& request, const MessageRecord& record,
   RecordBytes bytes = encodeRecord(record);
   putTag(bytes, tag);
   std::vector<std::uint8_t> store;
-  result.error = readStoreBytes(platform::findCaseless(request.dataPath), store);
+  result.error = readStoreBytes(doorfile::findCaseless(request.dataPath), store);
   if (!result.error)
     result.error = replaceRecordsAndDisplay(request.config, request.dataPath, request.tempPath, templateLines,
                                             mergeOwnPost(store, bytes), network.boardName.view());

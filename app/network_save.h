@@ -7,13 +7,13 @@
 
 #include "app/message_record.h"
 #include "app/save_message.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 #include "platform/short_string.h"
 
 namespace walltag {
 
 struct NetworkSave {
-  std::optional<platform::FileError> error;  // the save failed, as without a network
+  std::optional<doorfile::FileError> error;  // the save failed, as without a network
   std::string note;                          // saved, but not sent: why
 };
 

@@ -37,7 +37,7 @@ class NetworkSaveTest : public ::testing::Test {
     platform::LocalTime when;
     when.year = 2026, when.month = 12, when.day = 26, when.hour = 14, when.minute = 5, when.second = 9;
     const SaveRequest request{config_, line,   "", "", "Node", when, data_, temp_, template_, clock_, nullptr,
-                              platform::NodeLock::kDefaultWaitMs, &network_, dir_.path()};
+                              doorfile::NodeLock::kDefaultWaitMs, &network_, dir_.path()};
     return saveMessage(request);
   }
 

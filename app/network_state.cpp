@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/byte_reader.h"
-#include "platform/replace_file.h"
+#include "doorfile/byte_reader.h"
+#include "doorfile/replace_file.h"
 
 namespace walltag {
 namespace {
@@ -106,9 +106,9 @@ NetworkState decodeNetworkState(std::string_view text) {
   return state;
 }
 
-std::optional<platform::FileError> readNetworkState(const std::string& path, NetworkState& state) {
+std::optional<doorfile::FileError> readNetworkState(const std::string& path, NetworkState& state) {
   state = {};
-  platform::ByteReader reader;
+  doorfile::ByteReader reader;
   if (auto error = reader.open(path)) {
     if (error->sysErrno == ENOENT) return std::nullopt;
     return error;
@@ -122,9 +122,9 @@ std::optional<platform::FileError> readNetworkState(const std::string& path, Net
   return std::nullopt;
 }
 
-std::optional<platform::FileError> writeNetworkState(const std::string& path, const std::string& tempPath,
+std::optional<doorfile::FileError> writeNetworkState(const std::string& path, const std::string& tempPath,
                                                      const NetworkState& state) {
-  return platform::replaceFile(path, tempPath, encodeNetworkState(state));
+  return doorfile::replaceFile(path, tempPath, encodeNetworkState(state));
 }
 
 std::uint32_t takeSerial(NetworkState& state, std::int64_t utcNow) {

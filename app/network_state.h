@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/record_tag.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 
 namespace walltag {
 
@@ -54,8 +54,8 @@ std::string encodeNetworkState(const NetworkState& state);
 NetworkState decodeNetworkState(std::string_view text);
 
 // A missing file is a fresh state.
-std::optional<platform::FileError> readNetworkState(const std::string& path, NetworkState& state);
-std::optional<platform::FileError> writeNetworkState(const std::string& path, const std::string& tempPath,
+std::optional<doorfile::FileError> readNetworkState(const std::string& path, NetworkState& state);
+std::optional<doorfile::FileError> writeNetworkState(const std::string& path, const std::string& tempPath,
                                                      const NetworkState& state);
 
 // The next MSGID serial: one past the last, or the clock's seconds when those are

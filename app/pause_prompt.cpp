@@ -6,9 +6,8 @@
 
 #include "doorkit/idle_wait.h"
 #include "doorkit/key_input.h"
+#include "doorkit/local_console.h"
 #include "doorkit/terminal.h"
-#include "platform/console.h"
-#include "platform/fossil.h"
 
 namespace walltag {
 
@@ -35,10 +34,9 @@ void waitUnlessKey(Door& door) {
 // typing speed and are all taken.
 void drainWaitingKeys(doorkit::Kit& kit) {
   const doorkit::Session& s = kit.session;
-  const auto stuffed = static_cast<std::uint8_t>(s.rings.remoteTail - s.rings.remoteHead);
-  std::size_t remoteLeft = (kit.remote() ? kit.fossil.receiveWaiting(kit.portIndex()) : 0) + stuffed;
+  std::size_t remoteLeft = doorkit::remoteKeysWaiting(kit);
   while (doorkit::keyWaiting(kit)) {
-    const bool local = kit.console.keyPressed() || s.rings.localHead != s.rings.localTail;
+    const bool local = doorkit::localKeyWaiting(kit.console) || s.rings.localHead != s.rings.localTail;
     if (!local) {
       if (remoteLeft == 0) break;
       --remoteLeft;

@@ -122,7 +122,7 @@ TEST_F(WritersTest, LocalSinkForegroundEndsBlinkBackgroundKeepsIt) {
 }
 
 TEST_F(WritersTest, FatalFileErrorReportsOnOneRedLineAndExitsWithTheNumber) {
-  const platform::FileError error{platform::kDosWriteFault, 28, platform::FileOp::kWrite, "/d|12/W"};
+  const doorfile::FileError error{doorfile::kDosWriteFault, 28, doorfile::FileOp::kWrite, "/d|12/W"};
   EXPECT_EQ(exitCodeOf([&] { fatalFileError(door, error); }), 101);
   EXPECT_EQ(row(1), "");
   EXPECT_EQ(row(2), error.describe().substr(0, 80));
@@ -131,7 +131,7 @@ TEST_F(WritersTest, FatalFileErrorReportsOnOneRedLineAndExitsWithTheNumber) {
 }
 
 TEST_F(WritersTest, FatalFileErrorWithoutANumberIsNoSuccess) {
-  const platform::FileError error{platform::kDosOk, 0, platform::FileOp::kWrite, "/x"};
+  const doorfile::FileError error{doorfile::kDosOk, 0, doorfile::FileOp::kWrite, "/x"};
   EXPECT_EQ(exitCodeOf([&] { fatalFileError(door, error); }), 255);
 }
 

@@ -5,6 +5,7 @@
 #include "app/colour_sink.h"
 #include "app/message_stamp.h"
 #include "app/pipe_codes.h"
+#include "doorkit/door_settings.h"
 #include "doorkit/hook_call.h"
 
 namespace walltag {
@@ -144,13 +145,14 @@ void RunLog::finish(const doorkit::Session& session, int exitCode) {
 }
 
 void installRunLogHooks(doorkit::Kit& kit, RunLog& log) {
-  doorkit::HookTable& hooks = kit.session.hooks;
+  doorkit::HookTable hooks = doorkit::hooks(kit);
   activeLog = &log;
   wrapped = hooks;
   hooks.carrierLost = onCarrierLost;
   hooks.inactivityTimeout = onInactivity;
   hooks.timeLimitExceeded = onTimeLimit;
   hooks.exitHook = onExit;
+  doorkit::setHooks(kit, hooks);
 }
 
 void noteCallerKnown(Door& door) {

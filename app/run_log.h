@@ -14,7 +14,7 @@
 #include "bbsfile/config.h"
 #include "app/door.h"
 #include "doorkit/session.h"
-#include "platform/append_log.h"
+#include "doorfile/append_log.h"
 #include "platform/clock.h"
 
 namespace walltag {
@@ -29,7 +29,7 @@ enum class KitEnd : std::uint8_t { kNone, kLostCarrier, kInactivity, kTimeLimit 
 
 class RunLog {
  public:
-  RunLog(platform::LineLog& out, platform::Clock& clock) : out_(out), clock_(clock) {}
+  RunLog(doorfile::LineLog& out, platform::Clock& clock) : out_(out), clock_(clock) {}
 
   // The drop file has been read: the node and the name come from the record from now on.
   void callerKnown(bbsfile::NameChoice choice) {
@@ -52,7 +52,7 @@ class RunLog {
  private:
   std::string ending() const;
 
-  platform::LineLog& out_;
+  doorfile::LineLog& out_;
   platform::Clock& clock_;
   bool callerKnown_ = false;
   bbsfile::NameChoice nameChoice_ = bbsfile::NameChoice::kReal;

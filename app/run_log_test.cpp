@@ -14,7 +14,7 @@ namespace {
 
 using platform::testing::ExitCalled;
 
-struct RecordingLog final : platform::LineLog {
+struct RecordingLog final : doorfile::LineLog {
   bool append(std::string_view line) override {
     lines.emplace_back(line);
     return writable;
@@ -137,7 +137,7 @@ TEST_F(RunLogTest, EveryWayOutWritesTheLineOnce) {
   RecordingLog second;
   RunLog fresh(second, clock);
   door.runLog = &fresh;
-  const auto error = platform::FileError::fromErrno(EACCES, platform::FileOp::kWrite, "/bbs/WALLTAG.DAT");
+  const auto error = doorfile::FileError::fromErrno(EACCES, doorfile::FileOp::kWrite, "/bbs/WALLTAG.DAT");
   EXPECT_EQ(runToExit([&] { fatalFileError(door, error); }), 5);
   ASSERT_EQ(second.lines.size(), 1u);
   EXPECT_NE(second.lines[0].find(" exit   5 file error: " + error.describe()), std::string::npos) << second.lines[0];

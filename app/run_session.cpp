@@ -9,12 +9,11 @@
 #include "app/run_log.h"
 #include "app/save_message.h"
 #include "app/wall_files.h"
-#include "doorkit/caller_line.h"
-#include "doorkit/drop_file.h"
+#include "doorkit/door.h"
+#include "doorkit/door_settings.h"
 #include "doorkit/hook_call.h"
 #include "doorkit/session_open_close.h"
 #include "doorkit/terminal.h"
-#include "platform/line_choice.h"
 
 namespace walltag {
 
@@ -35,23 +34,18 @@ void refusePlainCaller(Door& door) {
 // key step would wait up to a second for input that will never come.
 [[noreturn]] void endAfterHangUp(Door& door) {
   doorkit::Kit& kit = door.kit;
-  doorkit::callHook(kit, kit.session.hooks.carrierLost);
+  doorkit::callHook(kit, doorkit::hooks(kit).carrierLost);
   doorkit::sessionClose(kit);
 }
 }  // namespace
 
 void runSession(Door& door) {
   doorkit::Kit& kit = door.kit;
-  doorkit::readDropFile(kit.session, door.dropFile);
-  if (kit.session.errorCode != doorkit::kErrNone) {
+  if (!doorkit::readCallersDropFile(kit, door.dropFile)) {
     localPipeWriteLine(door, "");
     localPipeWriteLine(door, "|12This is _not_ good; the fossil driver crashed.  Contact the author!");
     noteRefusal(door, "the drop file " + door.dropFile.path + " could not be read");
     exitNow(door, kExitDropFile);
-  }
-  if (door.lineChoice != nullptr) {
-    const int descriptor = doorkit::chooseCallerLine(kit.session, *door.lineChoice);
-    if (descriptor != doorkit::kKeepLine) door.lineChoice->useDescriptor(descriptor);
   }
   noteCallerKnown(door);
   checkSessionSetup(door);
@@ -67,7 +61,7 @@ void runSession(Door& door) {
                             message.lineC.view(), name.view(),    message.stamp,
                             door.dataPath, door.tempPath,        door.templatePath,
                             kit.clock,     &callerGone,
-                            platform::NodeLock::kDefaultWaitMs,
+                            doorfile::NodeLock::kDefaultWaitMs,
                             door.network.config ? &*door.network.config : nullptr,
                             door.programDirectory};
   const SaveOutcome outcome = saveMessage(request);

@@ -8,7 +8,7 @@
 #include "app/message_store.h"
 #include "app/network_save.h"
 #include "app/wall_files.h"
-#include "platform/path_split.h"  // findCaseless
+#include "doorfile/path_split.h"  // findCaseless
 
 namespace walltag {
 
@@ -17,17 +17,17 @@ SaveOutcome saveMessage(const SaveRequest& request) {
   const MessageRecord record =
       makeRecord(request.lineA, request.lineB, request.lineC, request.userName, request.stamp);
   outcome.lockPath = lockPathFor(request.dataPath);
-  platform::NodeLock lock;
+  doorfile::NodeLock lock;
   switch (lock.acquire(outcome.lockPath, request.clock, request.lockWaitMs, request.abort)) {
-    case platform::NodeLock::Result::kHeld:
+    case doorfile::NodeLock::Result::kHeld:
       break;
-    case platform::NodeLock::Result::kTimedOut:
+    case doorfile::NodeLock::Result::kTimedOut:
       outcome.result = SaveResult::kLockTimedOut;
       return outcome;
-    case platform::NodeLock::Result::kGaveUp:
+    case doorfile::NodeLock::Result::kGaveUp:
       outcome.result = SaveResult::kGaveUp;
       return outcome;
-    case platform::NodeLock::Result::kFailed:
+    case doorfile::NodeLock::Result::kFailed:
       outcome.result = SaveResult::kFileError;
       outcome.error = lock.error();
       return outcome;
@@ -35,13 +35,13 @@ SaveOutcome saveMessage(const SaveRequest& request) {
   std::vector<platform::Str255> templateLines;
   std::vector<std::uint8_t> bytes;
   // Looked up under the lock: another node may just have renamed the file.
-  outcome.error = readTemplate(platform::findCaseless(request.templatePath), templateLines);
+  outcome.error = readTemplate(doorfile::findCaseless(request.templatePath), templateLines);
   if (!outcome.error && request.network != nullptr) {
     const NetworkSave saved = saveAndSend(request, record, templateLines);
     outcome.error = saved.error;
     outcome.networkNote = saved.note;
   } else {
-    if (!outcome.error) outcome.error = readStoreBytes(platform::findCaseless(request.dataPath), bytes, kKeptRecords);
+    if (!outcome.error) outcome.error = readStoreBytes(doorfile::findCaseless(request.dataPath), bytes, kKeptRecords);
     if (!outcome.error)
       outcome.error = replaceRecordsAndDisplay(request.config, request.dataPath, request.tempPath, templateLines,
                                                keptWithNew(bytes, record));

@@ -7,8 +7,8 @@
 #include "app/network_config.h"
 #include "bbsfile/config.h"
 #include "platform/clock.h"
-#include "platform/dos_error.h"
-#include "platform/node_lock.h"
+#include "doorfile/dos_error.h"
+#include "doorfile/node_lock.h"
 
 namespace walltag {
 
@@ -22,8 +22,8 @@ struct SaveRequest {
   const std::string& tempPath;      // program directory + WALLTAG.TMP
   const std::string& templatePath;  // program directory + WALLTAG.TPL (found case-insensitively)
   platform::Clock& clock;           // times the wait for the lock
-  platform::WaitAbort* abort;       // asked while the lock is busy; may be null
-  int lockWaitMs = platform::NodeLock::kDefaultWaitMs;
+  doorfile::WaitAbort* abort;       // asked while the lock is busy; may be null
+  int lockWaitMs = doorfile::NodeLock::kDefaultWaitMs;
   // A networked wall: the post is also queued and sent to the echo area. Null: a
   // wall of this board's own, byte for byte as without WALLTAG.NET.
   const NetworkConfig* network = nullptr;
@@ -39,7 +39,7 @@ enum class SaveResult {
 
 struct SaveOutcome {
   SaveResult result = SaveResult::kSaved;
-  std::optional<platform::FileError> error;
+  std::optional<doorfile::FileError> error;
   std::string lockPath;  // for the timeout's report
   // Saved, but the post did not go out to the network: why, for the log. The save
   // itself never fails for it.

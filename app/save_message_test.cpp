@@ -200,7 +200,7 @@ TEST_F(SaveMessageTest, BusyLockStoresNothing) {
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
-  struct GiveUpAt final : platform::WaitAbort {
+  struct GiveUpAt final : doorfile::WaitAbort {
     platform::testing::FakeClock& clock;
     std::int64_t at;
     GiveUpAt(platform::testing::FakeClock& c, std::int64_t when) : clock(c), at(when) {}
@@ -209,17 +209,17 @@ TEST_F(SaveMessageTest, BusyLockStoresNothing) {
   platform::testing::FakeClock fake;
   GiveUpAt hangUp(fake, fake.nowMs + 1200);
   const std::string line = messageLine(2);
-  for (platform::WaitAbort* abort : {static_cast<platform::WaitAbort*>(nullptr), static_cast<platform::WaitAbort*>(&hangUp)}) {
+  for (doorfile::WaitAbort* abort : {static_cast<doorfile::WaitAbort*>(nullptr), static_cast<doorfile::WaitAbort*>(&hangUp)}) {
     const std::int64_t start = fake.nowMs;
     const SaveRequest request{config_, line, line, line, "Node", noon(), data_, temp_, template_, fake, abort};
     const SaveOutcome outcome = saveMessage(request);
     if (abort == nullptr) {
       EXPECT_EQ(outcome.result, SaveResult::kLockTimedOut);
-      EXPECT_EQ(fake.nowMs - start, platform::NodeLock::kDefaultWaitMs);
+      EXPECT_EQ(fake.nowMs - start, doorfile::NodeLock::kDefaultWaitMs);
       EXPECT_EQ(outcome.lockPath, dir_.file("WALLTAG.LCK"));
     } else {
       EXPECT_EQ(outcome.result, SaveResult::kGaveUp);
-      EXPECT_LT(fake.nowMs - start, platform::NodeLock::kDefaultWaitMs);
+      EXPECT_LT(fake.nowMs - start, doorfile::NodeLock::kDefaultWaitMs);
     }
     expectUnchanged(data, display);
   }

@@ -13,11 +13,11 @@
 #include "app/run_log.h"
 #include "app/wall_files.h"
 #include "bbsfile/config.h"
-#include "platform/console.h"
-#include "platform/empty_file.h"
-#include "platform/file_lookup.h"
-#include "platform/node_lock.h"
-#include "platform/path_split.h"
+#include "doorkit/local_console.h"
+#include "doorfile/empty_file.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/path_split.h"
+#include "doorfile/node_lock.h"
 
 namespace walltag {
 
@@ -66,7 +66,7 @@ void showReadingConfig(Door& door) {
 }
 
 void formPaths(Door& door, const char* argv0) {
-  door.programDirectory = platform::programDirectory(argv0);
+  door.programDirectory = doorfile::programDirectory(argv0);
   const DoorPaths paths = doorPathsIn(door.programDirectory);
   door.dataPath = paths.data;
   door.configPath = paths.config;
@@ -82,8 +82,8 @@ void readConfiguration(Door& door) {
 }
 
 void ensureDataFile(Door& door) {
-  if (platform::findEntry(door.programDirectory, kDataFile)) return;
-  if (auto error = platform::createEmptyFileIfMissing(door.dataPath)) fatalFileError(door, *error);
+  if (doorfile::findEntry(door.programDirectory, kDataFile)) return;
+  if (auto error = doorfile::createEmptyFileIfMissing(door.dataPath)) fatalFileError(door, *error);
 }
 
 // WALLTAG.NET read, and what the area brought taken in when the lock is free at once.
@@ -92,8 +92,8 @@ void joinNetwork(Door& door) {
   door.network = readNetworkSetting(door.programDirectory);
   if (!door.network.problem.empty()) reportWarning(door, door.network.problem);
   if (!door.network.config) return;
-  platform::NodeLock lock;
-  if (lock.acquire(lockPathFor(door.dataPath), door.kit.clock, 0, nullptr) != platform::NodeLock::Result::kHeld)
+  doorfile::NodeLock lock;
+  if (lock.acquire(lockPathFor(door.dataPath), door.kit.clock, 0, nullptr) != doorfile::NodeLock::Result::kHeld)
     return;  // another node is at work: its run or the next one takes them in
   const ImportOutcome imported =
       importPosts(door.config, *door.network.config, doorPathsIn(door.programDirectory), utcNow());
@@ -105,7 +105,7 @@ void joinNetwork(Door& door) {
 }  // namespace
 
 void runStartup(Door& door, int argc, const char* const* argv) {
-  door.console.clearScreen();
+  doorkit::localClearScreen(door.console);
   localPipeWriteLine(door, kBanner);
 
   // An empty argument names no directory; it would otherwise mean the root.
@@ -115,7 +115,7 @@ void runStartup(Door& door, int argc, const char* const* argv) {
   const std::optional<doorkit::DropFile> dropFile = doorkit::findDropFile(argv[1]);
   if (!dropFile) refuse(door, kNoDropFile);
   door.dropFile = *dropFile;
-  door.dropDirectory = platform::splitPath(dropFile->path).directory;
+  door.dropDirectory = doorfile::splitPath(dropFile->path).directory;
 
   formPaths(door, argv[0]);
   showReadingConfig(door);

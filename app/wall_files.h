@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bbsfile/config.h"
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 #include "platform/short_string.h"
 
 namespace walltag {
@@ -36,7 +36,7 @@ std::string lockTimeoutText(const std::string& lockPath, int waitMs);
 // Only a kill or a failed rename between the two renames leaves the display file
 // behind, and the next start-up or save rebuilds it. Names are found without regard
 // to case. The caller holds the NodeLock.
-std::optional<platform::FileError> replaceRecordsAndDisplay(const Config& config, const std::string& dataPath,
+std::optional<doorfile::FileError> replaceRecordsAndDisplay(const Config& config, const std::string& dataPath,
                                                             const std::string& tempPath,
                                                             const std::vector<platform::Str255>& templateLines,
                                                             const std::vector<std::uint8_t>& storeBytes,

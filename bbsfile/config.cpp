@@ -6,7 +6,7 @@
 
 #include "platform/ascii.h"
 #include "platform/number_text.h"
-#include "platform/text_file.h"
+#include "doorfile/text_file.h"
 
 namespace bbsfile {
 
@@ -64,7 +64,7 @@ Str255 cleanLine(std::string_view line) {
 
 ConfigResult readConfig(const std::string& path) {
   ConfigResult result;
-  platform::TextReader reader;
+  doorfile::TextReader reader;
   if (auto error = reader.open(path)) {
     result.fileError = std::move(error);
     return result;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_error.h"
+#include "doorfile/dos_error.h"
 #include "platform/short_string.h"
 
 namespace bbsfile {
@@ -36,7 +36,7 @@ enum class ConfigProblem { kNone, kWidthNotNumeric, kWidthOutOfRange, kBadBbsTyp
 struct ConfigResult {
   Config config;
   ConfigProblem problem = ConfigProblem::kNone;
-  std::optional<platform::FileError> fileError;
+  std::optional<doorfile::FileError> fileError;
 };
 ConfigResult readConfig(const std::string& path);
 // The refusal text for a problem, with its pipe codes.

@@ -171,7 +171,7 @@ TEST_F(ReadConfigTest, MissingFileIsAFileErrorTwo) {
   const ConfigResult result = readConfig(scratch_.file("NONE.CFG"));
   ASSERT_TRUE(result.fileError);
   EXPECT_EQ(result.fileError->number, 2);
-  EXPECT_EQ(result.fileError->op, platform::FileOp::kOpen);
+  EXPECT_EQ(result.fileError->op, doorfile::FileOp::kOpen);
 }
 
 }  // namespace

@@ -38,6 +38,12 @@ foreach(page walltag.1 walltag-preview.1)
 endforeach()
 install(FILES ${WALLTAG_GZIP_DIR}/walltag.1.gz ${WALLTAG_GZIP_DIR}/walltag-preview.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The kit's reference for door authors, in the -dev package.
+configure_file(${PROJECT_SOURCE_DIR}/docs/doorkit.3 ${PROJECT_BINARY_DIR}/man/doorkit.3 @ONLY)
+walltag_gzip(${PROJECT_BINARY_DIR}/man/doorkit.3)
+install(FILES ${WALLTAG_GZIP_DIR}/doorkit.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT libdoorkit-dev)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/DOORKIT.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libdoorkit-dev
+        COMPONENT libdoorkit-dev)
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 add_custom_target(walltag_gzipped ALL DEPENDS ${walltag_gzipped})

@@ -6,7 +6,7 @@
 
 #include "doorkit/string_routines.h"
 #include "platform/ascii.h"
-#include "platform/text_file.h"
+#include "doorfile/text_file.h"
 
 namespace doorkit {
 
@@ -45,7 +45,7 @@ void makeRemote(Session& session) {
 }
 
 void readDoor32Sys(Session& session, const std::string& path) {
-  platform::TextReader reader;
+  doorfile::TextReader reader;
   if (reader.open(path)) {
     session.errorCode = kErrDropFile;
     return;

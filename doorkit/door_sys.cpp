@@ -4,8 +4,8 @@
 
 #include "doorkit/string_routines.h"
 #include "platform/ascii.h"
-#include "platform/file_lookup.h"
-#include "platform/text_file.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/text_file.h"
 
 namespace doorkit {
 
@@ -31,12 +31,12 @@ std::int32_t portFromLine(const platform::Str255& line) {
 }  // namespace
 
 void readDoorSys(Session& session, const std::string& directory) {
-  readDoorSysFile(session, platform::lookupPath(directory, kFileName));
+  readDoorSysFile(session, doorfile::lookupPath(directory, kFileName));
 }
 
 void readDoorSysFile(Session& session, const std::string& path) {
   // Linux has no deny-write sharing mode; the reader opens read-only.
-  platform::TextReader reader;
+  doorfile::TextReader reader;
   if (reader.open(path)) {
     session.errorCode = kErrDropFile;
     return;

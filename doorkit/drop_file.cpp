@@ -7,8 +7,8 @@
 #include "doorkit/door32_sys.h"
 #include "doorkit/door_sys.h"
 #include "platform/ascii.h"
-#include "platform/file_lookup.h"
-#include "platform/path_split.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/path_split.h"
 
 namespace doorkit {
 
@@ -46,8 +46,8 @@ bool newer(const std::string& a, const std::string& b) {
 
 std::optional<DropFile> inDirectory(std::string directory) {
   if (directory.back() != kSeparator) directory += kSeparator;
-  const std::optional<std::string> doorSys = platform::findEntry(directory, kDoorSysName);
-  const std::optional<std::string> door32Sys = platform::findEntry(directory, kDoor32SysName);
+  const std::optional<std::string> doorSys = doorfile::findEntry(directory, kDoorSysName);
+  const std::optional<std::string> door32Sys = doorfile::findEntry(directory, kDoor32SysName);
   if (door32Sys && (!doorSys || newer(*door32Sys, *doorSys)))
     return DropFile{*door32Sys, DropFileKind::kDoor32Sys};
   if (doorSys) return DropFile{*doorSys, DropFileKind::kDoorSys};
@@ -60,9 +60,9 @@ std::optional<DropFile> findDropFile(const std::string& argument) {
   if (argument.empty()) return std::nullopt;
   if (argument.back() != kSeparator && !isDirectory(argument)) {
     // The file itself, its last name matched without regard to case.
-    const std::string path = entryExists(argument) ? argument : platform::findCaseless(argument);
+    const std::string path = entryExists(argument) ? argument : doorfile::findCaseless(argument);
     if (entryExists(path) && !isDirectory(path))
-      return DropFile{path, kindOfName(platform::splitPath(path).name)};
+      return DropFile{path, kindOfName(doorfile::splitPath(path).name)};
   }
   return inDirectory(argument);
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "doorkit/api.h"
 #include "doorkit/session.h"
 
 namespace doorkit {
@@ -18,9 +19,9 @@ struct DropFile {
 // nanosecond; a tie goes to DOOR.SYS. Any kind of entry counts, a subdirectory too, so
 // that one that cannot be read ends as a drop file that cannot be opened. Nothing found:
 // no value.
-std::optional<DropFile> findDropFile(const std::string& argument);
+DOORKIT_API std::optional<DropFile> findDropFile(const std::string& argument);
 
 // The reader for its kind; error code 9 when it cannot be opened or read.
-void readDropFile(Session& session, const DropFile& file);
+DOORKIT_API void readDropFile(Session& session, const DropFile& file);
 
 }  // namespace doorkit

@@ -2,9 +2,9 @@
 // The kit's context: the session record and the platform services it drives.
 // Every kit operation takes it; the program owns exactly one.
 #include "doorkit/session.h"
+#include "platform/clock.h"  // the kit's clock: kit.clock.localTime() for a door's own stamps
 
 namespace platform {
-class Clock;
 class Console;
 class Fossil;
 class Process;

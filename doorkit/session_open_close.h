@@ -4,19 +4,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "doorkit/api.h"
 #include "doorkit/kit.h"
 
 namespace doorkit {
 
-void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::int32_t connectRate,
+DOORKIT_API void sessionOpen(Kit& kit, std::int32_t portNumber, std::int32_t baudRate, std::int32_t connectRate,
                  std::string_view userName, std::string_view alias, std::int32_t timeLeft,
                  std::uint8_t emulation, std::uint8_t statusRow);
-void sessionOpenFromRecord(Kit& kit, std::uint8_t statusRow);
-[[noreturn]] void sessionClose(Kit& kit);
+DOORKIT_API void sessionOpenFromRecord(Kit& kit, std::uint8_t statusRow);
+[[noreturn]] DOORKIT_API void sessionClose(Kit& kit);
 
 // Called when a local session opens: the program shows the local screen now.
 // Set by the program before the session opens; nullptr does nothing.
 using LocalScreenHook = void (*)();
-void setLocalScreenHook(LocalScreenHook hook);
+DOORKIT_API void setLocalScreenHook(LocalScreenHook hook);
 
 }  // namespace doorkit

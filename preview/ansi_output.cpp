@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/utf8.h"
+#include "doorfile/utf8.h"
 
 namespace preview {
 
@@ -65,7 +65,7 @@ std::string toAnsi(const Screen& screen, RowSpan span) {
         appendSgr(out, cell.attribute);
         current = cell.attribute;
       }
-      platform::appendUtf8(out, platform::cp437ToUnicode(cell.character));
+      doorfile::appendUtf8(out, platform::cp437ToUnicode(cell.character));
     }
     if (r + 1 < count) {
       if (current) out += kReset;

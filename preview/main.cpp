@@ -7,9 +7,9 @@
 
 #include "bbsfile/config.h"
 #include "bbsfile/version.h"
-#include "platform/byte_reader.h"
-#include "platform/file_lookup.h"
-#include "platform/text_file.h"
+#include "doorfile/byte_reader.h"
+#include "doorfile/file_lookup.h"
+#include "doorfile/text_file.h"
 #include "preview/ansi_output.h"
 #include "preview/config_search.h"
 #include "preview/options.h"
@@ -40,7 +40,7 @@ bool configuredType(const std::string& path, std::string& type, std::string& err
 }
 
 bool readWhole(const std::string& path, std::string& bytes, std::string& error) {
-  platform::ByteReader reader;
+  doorfile::ByteReader reader;
   std::uint64_t size = 0;
   auto problem = reader.open(path);
   if (!problem) problem = reader.size(size);
@@ -55,7 +55,7 @@ bool readWhole(const std::string& path, std::string& bytes, std::string& error) 
 }
 
 bool writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-  platform::TextWriter writer;
+  doorfile::TextWriter writer;
   auto problem = writer.create(path);
   if (!problem) {
     writer.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     std::string configPath = options.configPath;
     if (configPath.empty()) {
       const auto directories =
-          preview::configDirectories(platform::programDirectory(argc > 0 ? argv[0] : ""), options.displayFile);
+          preview::configDirectories(doorfile::programDirectory(argc > 0 ? argv[0] : ""), options.displayFile);
       const auto found = preview::findConfig(directories);
       if (!found)
         return fail("no " + std::string(bbsfile::kConfigFile) + " in " + directories[0] + ", " + directories[1] +

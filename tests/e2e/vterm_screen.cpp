@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "doorfile/utf8.h"
 
 namespace e2e {
 namespace {
@@ -29,7 +29,7 @@ std::vector<std::string> rowCells(VTermScreen* screen, int row, int columns) {
         text = " ";
       } else if (cell.chars[0] != static_cast<std::uint32_t>(-1)) {
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-          platform::appendUtf8(text, static_cast<char32_t>(cell.chars[i]));
+          doorfile::appendUtf8(text, static_cast<char32_t>(cell.chars[i]));
         }
       }
     }
