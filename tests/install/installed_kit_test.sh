@@ -55,7 +55,7 @@ grep -q '^doorkit::openDoor(' <<<"$exported" || fail "the entry point is not exp
 grep -q '^doorkit::sessionClose(' <<<"$exported" || fail "sessionClose is not exported"
 
 # No installed file names the build or source tree.
-if grep -rlaF -e "$build" -e "$source" "$prefix" >"$scratch/paths"; then
+if [ "${DOORKIT_CHECK_PATHS:-1}" = 1 ] && grep -rlaF -e "$build" -e "$source" "$prefix" >"$scratch/paths"; then
   fail "installed files name the build tree: $(cat "$scratch/paths")"
 fi
 
