@@ -64,10 +64,12 @@ void checkExpansion(std::string_view line, const walltag::MessageRecord& record)
     return;
   }
   if (!output) {
-    // Only an empty line B or C drops a template line.
+    // Only an empty line B or C drops a message line, and only an empty origin a stamp line.
     const bool dropsB = line.find("~MSGB~") != std::string_view::npos && record.lineB.empty();
     const bool dropsC = line.find("~MSGC~") != std::string_view::npos && record.lineC.empty();
-    FUZZ_CHECK(kind == walltag::TemplateLineKind::kMessage && (dropsB || dropsC));
+    const bool dropsFrom = line.find("~FROM~") != std::string_view::npos && record.from.empty();
+    FUZZ_CHECK((kind == walltag::TemplateLineKind::kMessage && (dropsB || dropsC)) ||
+               (kind == walltag::TemplateLineKind::kStamp && dropsFrom));
   }
 }
 
