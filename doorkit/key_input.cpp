@@ -161,6 +161,14 @@ bool keyStep(Kit& kit) {
     takeKey(kit, s.hooks.localKeyFilter, key);
     return false;
   }
+  // A key the driver offers is one status() would report and receive() return, with
+  // no other work for either: taking it is that pair without the two calls.
+  std::uint8_t ready;
+  if (remoteRingEmpty(s) && s.options.remoteInput && kit.remote() && sessionReady(kit) &&
+      kit.fossil.takeReadyKey(ready)) {
+    takeKey(kit, s.hooks.remoteKeyFilter, ready);
+    return true;
+  }
   if (remoteKeyWaiting(kit) && kit.remote() && s.options.remoteInput) {
     std::uint8_t key;
     if (!remoteRingEmpty(s)) {

@@ -17,7 +17,6 @@ constexpr char kEnter = 0x0D;
 constexpr char kEraseLine = 0x18;  // Ctrl-X
 constexpr char kEraseWord = 0x19;  // Ctrl-Y
 constexpr std::string_view kEditingKeys = "\x08\x09\x0D\x18\x19";
-constexpr std::string_view kFullLineKeys = "\x08\x0D\x18\x19";  // no TAB and no text once full
 constexpr int kTabWidth = 5;  // blanks per TAB at most
 
 void erase(Kit& kit, Line& line, std::size_t count) {
@@ -27,7 +26,9 @@ void erase(Kit& kit, Line& line, std::size_t count) {
 }
 
 bool accepted(const Kit& kit, char key, bool full) {
-  if (full) return charInSet(key, kFullLineKeys);
+  // Once full, only these four: no TAB and no text. Compared here rather than searched
+  // for, since a flood at a full line asks this for every key.
+  if (full) return key == kBackspace || key == kEnter || key == kEraseLine || key == kEraseWord;
   return charInSet(key, kEditingKeys) || charInSet(key, kit.session.options.allowedCharacters);
 }
 

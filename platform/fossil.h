@@ -37,6 +37,21 @@ class Fossil {
   // Not FOSSIL: received bytes not yet taken, in the driver and the system; an upper
   // bound on the caller's keys waiting.
   virtual std::size_t receiveWaiting(int /*port*/) { return 0; }
+
+  // Not FOSSIL: a received key taken without a call. A driver offers its keys here only
+  // while status() would report them and do nothing else (no output to send, no modem to
+  // ask), and receive() would hand them out as they are; under a flood most keys come
+  // this way. False when none is offered: then status() and receive() as ever.
+  bool takeReadyKey(std::uint8_t& key) {
+    if (readyNext_ == readyEnd_) return false;
+    key = *readyNext_++;
+    return true;
+  }
+
+ protected:
+  // The keys takeReadyKey() hands out; both null when none are offered.
+  const std::uint8_t* readyNext_ = nullptr;
+  const std::uint8_t* readyEnd_ = nullptr;
 };
 
 }  // namespace platform

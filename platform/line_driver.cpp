@@ -177,6 +177,7 @@ bool LineDriver::open() {
   telnet_.reset();
   outputLength_ = 0;
   inputStart_ = inputEnd_ = 0;
+  readyNext_ = readyEnd_ = nullptr;
   unregisterLine(this);  // held before it opened
   registerLine(this);
   registerExitActions();
@@ -191,6 +192,7 @@ void LineDriver::driverInfo(int, DriverInfo& info) {
 
 void LineDriver::transmit(int, std::uint8_t ch) {
   if (!open_ || carrierLost_) return;  // nobody left to read it
+  takeBackReady();  // status() must send this first
   output_[outputLength_++] = ch;
   if (outputLength_ == output_.size()) writeOut();
 }
@@ -199,14 +201,18 @@ void LineDriver::transmit(int, std::uint8_t ch) {
 // only when there is output to send or no input left.
 std::uint8_t LineDriver::receive(int) {
   if (!open_) return 0;
+  takeBackReady();
   if (outputLength_ != 0) writeOut();
   if (inputStart_ == inputEnd_) fillInput();
   if (inputStart_ == inputEnd_) return 0;
-  return input_[inputStart_++];
+  const std::uint8_t key = input_[inputStart_++];
+  offerReady();
+  return key;
 }
 
 std::uint16_t LineDriver::status(int) {
   if (!open_) return 0;
+  takeBackReady();
   if (outputLength_ != 0) writeOut();
   if (inputStart_ == inputEnd_) fillInput();
   if (kind_ == Kind::kDevice && !carrierLost()) checkModemCarrier();
@@ -216,7 +222,24 @@ std::uint16_t LineDriver::status(int) {
   const bool received = inputStart_ < inputEnd_;
   if (received) result |= kStatusReceiveReady;
   if (received || !carrierLost()) result |= kStatusCarrier;
+  offerReady();
   return result;
+}
+
+// What takeReadyKey() took counts as received: the driver's own position catches up,
+// and nothing is offered until offerReady() says so again.
+void LineDriver::takeBackReady() {
+  if (readyNext_ == nullptr) return;
+  inputStart_ = static_cast<std::size_t>(readyNext_ - input_.data());
+  readyNext_ = readyEnd_ = nullptr;
+}
+
+// With no output waiting and no modem carrier to ask, status() would only report the
+// keys held and receive() hand them out: takeReadyKey() may take them without a call.
+void LineDriver::offerReady() {
+  if (outputLength_ != 0 || kind_ == Kind::kDevice || inputStart_ == inputEnd_) return;
+  readyNext_ = input_.data() + inputStart_;
+  readyEnd_ = input_.data() + inputEnd_;
 }
 
 void LineDriver::flushOutput(int) {
@@ -243,6 +266,7 @@ bool LineDriver::carrierLost() const { return carrierLost_ || platform::hangupSi
 bool LineDriver::hangupSignalled() const { return platform::hangupSignalled(); }
 
 std::size_t LineDriver::receiveWaiting(int) {
+  takeBackReady();
   std::size_t waiting = inputEnd_ - inputStart_;
   int queued = 0;
   if (open_ && !carrierLost_ && ::ioctl(readFd_, FIONREAD, &queued) == 0 && queued > 0)
@@ -360,6 +384,7 @@ void LineDriver::restoreTerminal() {
 }
 
 void LineDriver::close() {
+  takeBackReady();
   unregisterLine(this);
   if (ownsDescriptor_) ::close(readFd_);
   ownsDescriptor_ = false;

@@ -72,6 +72,8 @@ class LineDriver final : public Fossil {
   void writeOut();
   bool waitWritable(std::int64_t deadlineMs);
   void fillInput();
+  void takeBackReady();
+  void offerReady();
   void checkModemCarrier();
   void loseCarrier();
   void restoreTerminal();

@@ -199,6 +199,48 @@ TEST_F(SocketLineTest, TelnetCommandsNeverCountAsKeys) {
   EXPECT_EQ(line.receive(kPort), 0);  // nothing waits: no blocking, no key
 }
 
+// Keys taken without a call and keys taken by receive() are one stream, in order; a
+// key is offered only while status() would have nothing else to do, so queued output
+// still goes out before the next key is taken.
+TEST_F(SocketLineTest, ReadyKeysAreTheReceivedStreamInOrder) {
+  LineDriver line(setting_.c_str());
+  ASSERT_EQ(line.initialize(kPort), Fossil::kInitOk);
+  std::uint8_t key = 0;
+  EXPECT_FALSE(line.takeReadyKey(key));  // nothing asked of the line yet
+  writeAll(peer(), "abcdef");
+  EXPECT_EQ(line.status(kPort), Fossil::kStatusCarrier | Fossil::kStatusReceiveReady);
+  ASSERT_TRUE(line.takeReadyKey(key));
+  EXPECT_EQ(key, 'a');
+  EXPECT_EQ(line.receive(kPort), 'b');
+  ASSERT_TRUE(line.takeReadyKey(key));
+  EXPECT_EQ(key, 'c');
+  EXPECT_EQ(line.receiveWaiting(kPort), 3u);
+
+  line.transmit(kPort, 'x');
+  EXPECT_FALSE(line.takeReadyKey(key));  // status() must send the echo first
+  EXPECT_EQ(readAvailable(peer(), 20), "");
+  EXPECT_EQ(line.status(kPort), Fossil::kStatusCarrier | Fossil::kStatusReceiveReady);
+  EXPECT_EQ(readAvailable(peer(), 20), "x");
+  ASSERT_TRUE(line.takeReadyKey(key));
+  EXPECT_EQ(key, 'd');
+  EXPECT_EQ(line.receive(kPort), 'e');
+  ASSERT_TRUE(line.takeReadyKey(key));
+  EXPECT_EQ(key, 'f');
+  EXPECT_FALSE(line.takeReadyKey(key));
+  EXPECT_EQ(line.status(kPort), Fossil::kStatusCarrier);
+
+  // Offered keys received before the end of the line still come, then carrier goes.
+  writeAll(peer(), "gh");
+  EXPECT_EQ(line.receive(kPort), 'g');
+  closePeer();
+  ASSERT_TRUE(line.takeReadyKey(key));
+  EXPECT_EQ(key, 'h');
+  EXPECT_EQ(line.status(kPort), 0);
+  EXPECT_FALSE(line.takeReadyKey(key));
+  line.deinitialize(kPort);
+  EXPECT_FALSE(line.takeReadyKey(key));
+}
+
 TEST_F(SocketLineTest, ClosedPeerIsLostCarrierForGood) {
   LineDriver line(setting_.c_str());
   ASSERT_EQ(line.initialize(kPort), Fossil::kInitOk);

@@ -85,8 +85,12 @@ bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
 }
 
 std::size_t TelnetFilter::filter(std::uint8_t* buffer, std::size_t count) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t i = 0;
+  // Plain data at the front of a read, all of it under a flood of keys, stays where it is.
+  if (state_ == State::kData && !afterCr_)
+    while (i < count && kPlain[buffer[i]]) ++i;
+  std::size_t kept = i;
+  for (; i < count; ++i) {
     const std::uint8_t byte = buffer[i];
     // Plain data, nearly all of any input, passes as feed() would pass it, without the call.
     if (state_ == State::kData && !afterCr_ && kPlain[byte]) {
