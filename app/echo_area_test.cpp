@@ -1,13 +1,13 @@
 #include "app/echo_area.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "platform/testing/in_child.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace walltag {
@@ -69,24 +69,14 @@ TEST(EchoArea, TheMessageHasTheAreasGroupAndMode0660) {
 TEST(EchoArea, WritersAtOnceNeverShareANumberOrOverwrite) {
   ScratchDirectory area;
   constexpr int kWriters = 8, kEach = 10;
-  std::vector<pid_t> children;
-  for (int w = 0; w < kWriters; ++w) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      for (int i = 0; i < kEach; ++i) {
-        std::uint32_t number = 0;
-        if (addAreaMessage(area.path(), bytesOf("w" + std::to_string(w) + "-" + std::to_string(i)), number))
-          ::_exit(1);
-      }
-      ::_exit(0);
+  const std::vector<int> statuses = platform::testing::inChildrenAtOnce(kWriters, [&](int w) {
+    for (int i = 0; i < kEach; ++i) {
+      std::uint32_t number = 0;
+      if (addAreaMessage(area.path(), bytesOf("w" + std::to_string(w) + "-" + std::to_string(i)), number)) return 1;
     }
-    children.push_back(pid);
-  }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return 0;
+  });
+  for (const int status : statuses) EXPECT_TRUE(platform::testing::exitedCleanly(status));
   std::vector<std::uint32_t> numbers;
   ASSERT_FALSE(listMessageNumbers(area.path(), numbers));
   ASSERT_EQ(numbers.size(), std::size_t{kWriters * kEach});

@@ -11,6 +11,7 @@
 #include "app/network_state.h"
 #include "app/record_tag.h"
 #include "app/testing/wall_posts.h"
+#include "app/testing/networked_wall.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace walltag {
@@ -24,14 +25,7 @@ constexpr std::int64_t kNow = 1798293909;  // 26 Dec 2026 14:05:09 UTC
 class NetworkImportTest : public ::testing::Test {
  protected:
   NetworkImportTest() {
-    ::mkdir(dir_.file("area").c_str(), 0770);
-    dir_.write("WALLTAG.TPL", "~MSGA~ ~FROM~\r\n");
-    config_.displayPath = platform::Str255(dir_.file("wall.ans"));
-    config_.messageWidth = 60;
-    config_.bbsType = "RG";
-    network_.areaDirectory = dir_.file("area/");
-    network_.address = {2, 250, 1, 0};
-    network_.boardName = "Board One";
+    testing::layOutNetworkedWall(dir_, config_, network_, 60);
   }
   void put(std::uint32_t number, const ForeignPost& post) { dir_.write("area/" + std::to_string(number) + ".msg", post.file()); }
   static ForeignPost numbered(int n, int hour = 10) {

@@ -2,7 +2,6 @@
 #include "app/network_save.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +14,8 @@
 #include "app/network_state.h"
 #include "app/record_tag.h"
 #include "app/wall_files.h"
+#include "app/testing/networked_wall.h"
+#include "platform/testing/in_child.h"
 #include "platform/testing/scratch_directory.h"
 
 namespace walltag {
@@ -23,14 +24,7 @@ namespace {
 class NetworkSaveTest : public ::testing::Test {
  protected:
   NetworkSaveTest() {
-    ::mkdir(dir_.file("area").c_str(), 0770);
-    dir_.write("WALLTAG.TPL", "~MSGA~ ~FROM~\r\n");
-    config_.displayPath = platform::Str255(dir_.file("wall.ans"));
-    config_.messageWidth = 65;
-    config_.bbsType = "RG";
-    network_.areaDirectory = dir_.file("area/");
-    network_.address = {2, 250, 1, 0};
-    network_.boardName = "Board One";
+    testing::layOutNetworkedWall(dir_, config_, network_, 65);
     data_ = dir_.file("WALLTAG.DAT"), temp_ = dir_.file("WALLTAG.TMP"), template_ = dir_.file("WALLTAG.TPL");
   }
   SaveOutcome save(const std::string& line) {
@@ -50,20 +44,11 @@ class NetworkSaveTest : public ::testing::Test {
 
 TEST_F(NetworkSaveTest, NodesSavingAtOnceEachSendOnePostWithItsOwnMsgid) {
   constexpr int kNodes = 12;
-  std::vector<pid_t> children;
-  for (int node = 0; node < kNodes; ++node) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const SaveOutcome outcome = save("node " + std::to_string(node));
-      ::_exit(outcome.error || !outcome.networkNote.empty() ? 1 : 0);
-    }
-    children.push_back(pid);
-  }
-  for (const pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const std::vector<int> statuses = platform::testing::inChildrenAtOnce(kNodes, [&](int node) {
+    const SaveOutcome outcome = save("node " + std::to_string(node));
+    return outcome.error || !outcome.networkNote.empty() ? 1 : 0;
+  });
+  for (const int status : statuses) EXPECT_TRUE(platform::testing::exitedCleanly(status));
   std::vector<std::uint32_t> numbers;
   ASSERT_FALSE(listMessageNumbers(dir_.file("area/"), numbers));
   ASSERT_EQ(numbers.size(), std::size_t{kNodes});

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace platform::testing {
 
@@ -19,5 +20,27 @@ inline int inChild(const std::function<int()>& body) {
   ::waitpid(pid, &status, 0);
   return status;
 }
+
+// `count` children started together, each running body(index), for writers racing one
+// another; their wait statuses, in index order, once all have ended.
+inline std::vector<int> inChildrenAtOnce(int count, const std::function<int(int index)>& body) {
+  std::fflush(nullptr);
+  std::vector<pid_t> children;
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body(i));
+    children.push_back(pid);
+  }
+  std::vector<int> statuses;
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    statuses.push_back(status);
+  }
+  return statuses;
+}
+
+// Whether a wait status is a clean exit 0.
+inline bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 }  // namespace platform::testing
