@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 #include <initializer_list>
 
@@ -20,9 +21,9 @@ constexpr long kCoarseLagNs = 20'000'000;
 
 using ClockRead = int (*)(clockid_t, timespec*);
 
-// The kernel's own clock_gettime() in the vDSO (vdso(7)), found once: libc's wrapper
-// around it costs a third of a coarse read, and the watchdog reads once a key under a
-// flood. Where there is none to find (valgrind), libc's.
+// The kernel's own clock_gettime() in the vDSO (vdso(7)): libc's wrapper around it
+// costs a third of a coarse read, and the watchdog reads once a key under a flood.
+// Where there is none to find (valgrind), libc's.
 ClockRead findClockRead() {
   void* vdso = dlopen("linux-vdso.so.1", RTLD_LAZY | RTLD_NOLOAD);
   if (vdso != nullptr) {
@@ -31,6 +32,16 @@ ClockRead findClockRead() {
     }
   }
   return &::clock_gettime;
+}
+
+// The first read finds the entry and keeps it for the rest: no guard on every read,
+// and no order among static initialisers to depend on.
+int firstClockRead(clockid_t clock, timespec* ts);
+std::atomic<ClockRead> clockRead{&firstClockRead};
+int firstClockRead(clockid_t clock, timespec* ts) {
+  const ClockRead found = findClockRead();
+  clockRead.store(found, std::memory_order_relaxed);
+  return found(clock, ts);
 }
 
 timespec monotonicNow() {
@@ -47,9 +58,8 @@ timespec monotonicNow() {
 // before, the fine clock decides, so the second turns at the same moment as by
 // milliseconds(), which the waits for the next second are timed with.
 std::int32_t SystemClock::seconds() {
-  static const ClockRead clockRead = findClockRead();
   timespec coarse{};
-  clockRead(CLOCK_MONOTONIC_COARSE, &coarse);
+  clockRead.load(std::memory_order_relaxed)(CLOCK_MONOTONIC_COARSE, &coarse);
   if (coarse.tv_nsec < kNsPerSecond - kCoarseLagNs) return static_cast<std::int32_t>(coarse.tv_sec);
   return static_cast<std::int32_t>(monotonicNow().tv_sec);
 }
