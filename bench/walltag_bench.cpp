@@ -5,12 +5,14 @@
 // The caller's line is a SOCK_SEQPACKET socket pair on the door's stdin and stdout, so
 // every write the door makes arrives as one record and can be counted.
 //
-//   walltag_bench [--console] [--ends] [path to walltag]
+//   walltag_bench [--console] [--ends | --floods N | --many N | --area N] [path to walltag]
 //   --console  shows the local screen on a pty (DOORKIT_CONSOLE), as a watching sysop would
 //   --ends     instead measures the early ends: hang-up to exit at each wait (end of file,
 //              SIGHUP, SIGTERM), and a 10 MB flood at each prompt
 //   --many N   instead starts N sessions (unwatched unless --console) and measures the CPU
 //              they take together while they all wait at the first question
+//   --floods N instead runs only the floods of --ends, N rounds, and prints each prompt's
+//              median CPU with the smallest and largest
 //   --area N   instead measures the start-up of a networked wall (WALLTAG.NET) with N stored
 //              messages in its echo area against an empty area: start to first byte, median
 
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -58,6 +61,7 @@ constexpr double kEchoGoalMs = 1.0;
 constexpr double kEchoGoalOfCat = 1.2;  // the door's median echo against cat's on the same kind of line
 constexpr std::size_t kFloodBytes = 10 * 1024 * 1024;
 constexpr std::size_t kFloodRecord = 1024;  // the door reads up to this much at once
+constexpr double kFloodGoalSeconds = 0.25;  // of the door's CPU for one flood
 constexpr int kEndRepeats = 5;              // runs per hang-up case
 constexpr double kHangupGoalMs = 100.0;
 constexpr double kPauseKeyGoalMs = 1000.0;
@@ -437,6 +441,36 @@ double largest(const std::vector<double>& samples) {
   return samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
 }
 
+struct Flood {
+  double cpuSeconds = -1;  // the door's, while the flood lasted
+  double seconds = 0;
+  double mebibytes = 0;
+  double msToExit = -1;  // at the pause prompt: from the key to the exit
+};
+
+// A 10 MiB flood at `place` in a fresh session. At the pause prompt the key goes first,
+// and the time to the exit is what counts.
+Flood floodAt(const std::string& binary, bool withConsole, Place place) {
+  Flood flood;
+  Session session;
+  if (!session.prepare(binary) || !session.start(withConsole) || !reach(session, place)) return flood;
+  const long long before = cpuNanoseconds(session.pid());
+  const Clock::time_point from = Clock::now();
+  if (place == Place::kPause && !session.send(" ")) return flood;  // the key, then the flood
+  const std::size_t sent = session.flood(kFloodBytes, 'x');
+  const long long after = cpuNanoseconds(session.pid());
+  flood.seconds = std::chrono::duration<double>(Clock::now() - from).count();
+  flood.mebibytes = static_cast<double>(sent) / (1024.0 * 1024.0);
+  if (place == Place::kPause) {
+    flood.msToExit = session.msToExit(from);
+    return flood;
+  }
+  flood.cpuSeconds = before < 0 || after < 0 ? -1 : static_cast<double>(after - before) / 1e9;
+  session.hangUp();
+  session.msToExit(Clock::now());
+  return flood;
+}
+
 // Hang-up to exit at each wait, and a flood at each prompt; each in a fresh session.
 int runEnds(const std::string& binary, bool withConsole) {
   std::printf("walltag benchmark: early ends, one fresh session per run%s\n",
@@ -469,27 +503,39 @@ int runEnds(const std::string& binary, bool withConsole) {
     }
   }
   for (const Place place : {Place::kFirstQuestion, Place::kLineEditor, Place::kSaveQuestion, Place::kPause}) {
-    Session session;
-    if (!session.prepare(binary) || !session.start(withConsole) || !reach(session, place)) return 1;
-    const long long before = cpuNanoseconds(session.pid());
-    const Clock::time_point from = Clock::now();
-    if (place == Place::kPause && !session.send(" ")) return 1;  // the key, then the flood
-    const std::size_t sent = session.flood(kFloodBytes, 'x');
-    const long long after = cpuNanoseconds(session.pid());
-    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
-    const double cpuSeconds = before < 0 || after < 0 ? -1 : static_cast<double>(after - before) / 1e9;
+    const Flood flood = floodAt(binary, withConsole, place);
+    if (flood.cpuSeconds < 0 && flood.msToExit < 0) return 1;
     if (place == Place::kPause) {
-      const double ms = session.msToExit(from);
       std::printf("  %-34s %-15s %.1f ms with %.1f MiB sent after it   (goal < %.0f ms)\n",
-                  "pause key to exit under a flood", kPlaceNames[static_cast<std::size_t>(place)], ms,
-                  static_cast<double>(sent) / (1024.0 * 1024.0), kPauseKeyGoalMs);
+                  "pause key to exit under a flood", kPlaceNames[static_cast<std::size_t>(place)], flood.msToExit,
+                  flood.mebibytes, kPauseKeyGoalMs);
       continue;
     }
-    std::printf("  %-34s %-15s %.2f s of CPU in %.2f s (%.0f %% of one core) for %.1f MiB\n",
-                "flood of 10 MiB", kPlaceNames[static_cast<std::size_t>(place)], cpuSeconds, seconds,
-                100.0 * cpuSeconds / seconds, static_cast<double>(sent) / (1024.0 * 1024.0));
-    session.hangUp();
-    session.msToExit(Clock::now());
+    std::printf("  %-34s %-15s %.2f s of CPU in %.2f s (%.0f %% of one core) for %.1f MiB\n", "flood of 10 MiB",
+                kPlaceNames[static_cast<std::size_t>(place)], flood.cpuSeconds, flood.seconds,
+                100.0 * flood.cpuSeconds / flood.seconds, flood.mebibytes);
+  }
+  return 0;
+}
+
+// The floods alone, `rounds` times each, the prompts in turn: on a shared machine one
+// run can be a third off, so the median is the figure to compare.
+int runFloods(const std::string& binary, bool withConsole, int rounds) {
+  std::printf("walltag benchmark: a 10 MiB flood at each prompt, %d rounds%s\n", rounds,
+              withConsole ? ", local screen on a pty" : ", no local screen");
+  const Place places[] = {Place::kFirstQuestion, Place::kLineEditor, Place::kSaveQuestion};
+  std::array<std::vector<double>, std::size(places)> cpu;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+      const Flood flood = floodAt(binary, withConsole, places[i]);
+      if (flood.cpuSeconds < 0) return 1;
+      cpu[i].push_back(flood.cpuSeconds);
+    }
+  }
+  for (std::size_t i = 0; i < std::size(places); ++i) {
+    const auto [least, most] = std::minmax_element(cpu[i].begin(), cpu[i].end());
+    std::printf("  %-34s %-15s median %.3f s of CPU, %.3f to %.3f s   (goal <= %.2f s)\n", "flood of 10 MiB",
+                kPlaceNames[static_cast<std::size_t>(places[i])], median(cpu[i]), *least, *most, kFloodGoalSeconds);
   }
   return 0;
 }
@@ -597,6 +643,7 @@ int run(int argc, char** argv) {
   bool ends = false;
   int many = 0;
   int area = -1;
+  int floods = 0;
   std::string binary = kDefaultBinary;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--console") {
@@ -607,11 +654,14 @@ int run(int argc, char** argv) {
       many = std::atoi(argv[++i]);
     } else if (std::string_view(argv[i]) == "--area" && i + 1 < argc) {
       area = std::atoi(argv[++i]);
+    } else if (std::string_view(argv[i]) == "--floods" && i + 1 < argc) {
+      floods = std::atoi(argv[++i]);
     } else {
       binary = argv[i];
     }
   }
   if (ends) return runEnds(binary, withConsole);
+  if (floods > 0) return runFloods(binary, withConsole, floods);
   if (many > 0) return runMany(binary, withConsole, many);
   if (area >= 0) return runArea(binary, area);
   Session session;

@@ -1,15 +1,14 @@
 #include "doorkit/key_input.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
+#include "doorkit/default_handlers.h"
 #include "doorkit/hook_call.h"
 #include "doorkit/idle_wait.h"
 #include "doorkit/session_clock.h"
+#include "doorkit/status_figure.h"
 #include "doorkit/status_line.h"
 #include "doorkit/string_routines.h"
 #include "doorkit/terminal.h"
@@ -29,87 +28,8 @@ constexpr int kBellPauseMs = 500;
 constexpr std::string_view kTwoBells = "\a\a";
 constexpr std::string_view kOneBell = "\a";
 
-// Minutes without leading zeros, ":", two-digit seconds; `seconds` is not negative.
-platform::Str255 minutesText(std::int64_t seconds) {
-  platform::Str255 text = numberToText(static_cast<std::int32_t>(seconds / 60));
-  text += ":";
-  text += twoDigitText(static_cast<std::int32_t>(seconds % 60));
-  return text;
-}
-
-// A figure as screen memory holds it: its cells (character, attribute, ...) for a value
-// in a colour, and where they were last seen on a screen. The figures change once a
-// second at most and a pass runs for every key, so the text is formed again only when
-// the value changes, and the screen is looked at again only once something has been
-// stored on one (Console::screenStores()); the cells are stored only where it no longer
-// holds them (a redraw or other text went over them). The cells depend on the value and
-// the colour alone, so one record per figure serves any kit.
-struct FigureCells {
-  std::int64_t value = INT64_MIN;
-  std::uint8_t attribute = 0;
-  std::array<char, 16> text{};  // "-35791394:08", the longest, has 12
-  std::size_t length = 0;
-  std::array<std::uint8_t, 32> cells{};
-  const platform::Console* shownOn = nullptr;
-  std::uint8_t shownRow = 0;
-  std::uint64_t shownAt = 0;  // Console::screenStores() when last seen there
-
-  bool holds(std::int64_t v, std::uint8_t a) const { return v == value && a == attribute; }
-
-  template <typename Form>
-  void form(std::int64_t newValue, std::uint8_t newAttribute, Form formText) {
-    if (newValue != value) {
-      const platform::Str255 formed = formText();
-      length = std::min(formed.size(), text.size());
-      std::copy_n(formed.view().data(), length, text.data());
-      value = newValue;
-    }
-    attribute = newAttribute;
-    for (std::size_t i = 0; i < length; ++i) {
-      cells[2 * i] = static_cast<std::uint8_t>(text[i]);
-      cells[2 * i + 1] = attribute;
-    }
-    shownOn = nullptr;
-  }
-  std::string_view view() const { return {text.data(), length}; }
-};
 FigureCells idleFigure;
 FigureCells timeLeftFigure;
-
-// A figure's few cells compared eight bytes at a time, inline: no library call.
-bool sameCells(const std::uint8_t* screen, const std::uint8_t* cells, std::size_t bytes) {
-  std::size_t i = 0;
-  for (; i + sizeof(std::uint64_t) <= bytes; i += sizeof(std::uint64_t)) {
-    std::uint64_t a;
-    std::uint64_t b;
-    std::memcpy(&a, screen + i, sizeof a);
-    std::memcpy(&b, cells + i, sizeof b);
-    if (a != b) return false;
-  }
-  for (; i < bytes; ++i)
-    if (screen[i] != cells[i]) return false;
-  return true;
-}
-
-void showFigure(Kit& kit, std::uint8_t column, std::uint8_t row, FigureCells& figure) {
-  constexpr int kColumns = platform::Console::kColumns;
-  const bool fits = row <= platform::Console::kRows && column + static_cast<int>(figure.length) - 1 <= kColumns;
-  const std::size_t at = (static_cast<std::size_t>(row - 1) * kColumns + column - 1) * 2;
-  if (!fits || !sameCells(kit.console.screenMemory().data() + at, figure.cells.data(), 2 * figure.length))
-    directTextWrite(kit, column, row, figure.view(), figure.attribute);  // stores the cells that differ
-  figure.shownOn = &kit.console;
-  figure.shownRow = row;
-  figure.shownAt = platform::Console::screenStores();
-}
-
-// Nothing stored on any screen since the figure was last seen on this one: it is there.
-inline void drawFigure(Kit& kit, std::uint8_t column, FigureCells& figure) {
-  const std::uint8_t row = kit.session.statusLine.row;
-  if (row == 0) return;
-  if (figure.shownOn == &kit.console && figure.shownRow == row && figure.shownAt == platform::Console::screenStores())
-    return;
-  showFigure(kit, column, row, figure);
-}
 
 // requireOpenSession() as readKey() and remoteKeyWaiting() need it on every pass: with
 // the session open and the status line where it was drawn, no call.
@@ -128,9 +48,9 @@ std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-void chargeClock(Kit& kit) {
+[[gnu::always_inline]] inline void chargeClock(Kit& kit) {
   WatchdogState& w = kit.session.watchdog;
-  w.clockReading = clockSeconds(kit);
+  w.clockReading = kit.clock.seconds();  // clockSeconds(), without the call
   w.clockStep = static_cast<std::int32_t>(static_cast<std::uint32_t>(w.clockReading) -
                                           static_cast<std::uint32_t>(w.lastClockReading));
   w.lastClockReading = w.clockReading;  // advances with accounting off, so a pause is never charged
@@ -139,18 +59,18 @@ void chargeClock(Kit& kit) {
   w.inactivityCount = wrappingAdd(w.inactivityCount, w.clockStep);
 }
 
-void takeKey(Kit& kit, KeyFilter filter, std::uint8_t key) {
-  kit.session.watchdog.lastKey = filterKey(kit, filter, key);
+[[gnu::always_inline]] inline void takeKey(Kit& kit, KeyFilter filter, std::uint8_t key) {
+  // The default filter passes every key as it is: no call for it.
+  kit.session.watchdog.lastKey = filter == defaultKeyFilter ? key : filterKey(kit, filter, key);
   kit.session.watchdog.inactivityCount = 0;  // whatever the filter made of the key
 }
 
-// The key step. receive() waits for a byte, so the caller's source is taken only
-// when a byte is known to be there; a local key that waits while local input is
-// off stays unread, and the pass idles as if no key waited.
+// The key step, for all but a key the driver offers. receive() waits for a byte, so
+// the caller's source is taken only when a byte is known to be there; a local key that
+// waits while local input is off stays unread, and the pass idles as if no key waited.
 // True when the key taken came from the caller's line.
-bool keyStep(Kit& kit) {
+[[gnu::noinline]] bool otherKeyStep(Kit& kit, bool localWaits) {
   Session& s = kit.session;
-  const bool localWaits = kit.console.keyPressed() || !localRingEmpty(s);
   if (localWaits && s.options.localInput) {
     std::uint8_t key;
     if (!localRingEmpty(s)) {
@@ -160,14 +80,6 @@ bool keyStep(Kit& kit) {
     }
     takeKey(kit, s.hooks.localKeyFilter, key);
     return false;
-  }
-  // A key the driver offers is one status() would report and receive() return, with
-  // no other work for either: taking it is that pair without the two calls.
-  std::uint8_t ready;
-  if (remoteRingEmpty(s) && s.options.remoteInput && kit.remote() && sessionReady(kit) &&
-      kit.fossil.takeReadyKey(ready)) {
-    takeKey(kit, s.hooks.remoteKeyFilter, ready);
-    return true;
   }
   if (remoteKeyWaiting(kit) && kit.remote() && s.options.remoteInput) {
     std::uint8_t key;
@@ -181,6 +93,24 @@ bool keyStep(Kit& kit) {
   }
   if (s.options.idleRelease) waitForInputOrNextEvent(kit);
   return false;
+}
+
+// The key step as far as a key the driver offers: one status() would report and
+// receive() return, with no other work for either. Taking it is that pair without the
+// two calls, and under a flood nearly every key comes this way. A local key comes
+// first. False when no offered key was taken; `localWaits` then tells the rest of the
+// step whether a local key waits. `sessionKnownReady`: sessionReady() was true just
+// before, and nothing since could have changed it.
+[[gnu::always_inline]] inline bool offeredKeyStep(Kit& kit, bool& localWaits, bool sessionKnownReady) {
+  Session& s = kit.session;
+  localWaits = kit.console.keyPressed() || !localRingEmpty(s);
+  if (localWaits && s.options.localInput) return false;
+  std::uint8_t ready;
+  if (!remoteRingEmpty(s) || !s.options.remoteInput || !kit.remote()) return false;
+  if (!sessionKnownReady && !sessionReady(kit)) return false;
+  if (!kit.fossil.takeReadyKey(ready)) return false;
+  takeKey(kit, s.hooks.remoteKeyFilter, ready);
+  return true;
 }
 
 void inactivityStep(Kit& kit) {
@@ -246,26 +176,73 @@ void carrierStep(Kit& kit, bool callerKeyTaken) {
   if (callerGone(kit)) callHook(kit, kit.session.hooks.carrierLost);
 }
 
-}  // namespace
-
-std::uint8_t readKey(Kit& kit) {
-  if (!sessionReady(kit)) return 0;
-  Session& s = kit.session;
-  s.watchdog.lastKey = 0;
-  s.watchdog.inactivityBell = false;  // the bells ring at most once per readKey()
-  do {
-    watchdogPass(kit);
-  } while (s.watchdog.lastKey == 0 && s.options.waitForKey);
-  return s.watchdog.lastKey;
+// True when, after a caller's key, the steps above would find nothing to do: no figure
+// to form or store, no hook to call, no bell, no mark to change. Under a flood nearly
+// every pass is one of these, and this costs a fraction of the steps.
+[[gnu::always_inline]] inline bool stepsAfterKeyIdle(const Kit& kit) {
+  const Session& s = kit.session;
+  const WatchdogState& w = s.watchdog;
+  if (w.lastKey == 0) return false;  // the carrier step looks
+  const std::uint8_t row = s.statusLine.row;
+  const std::uint16_t limit = s.options.inactivityLimit;
+  if (limit != 0) {
+    // A limit of 60 s puts an idle count of 0 in its warning minute.
+    if (w.inactivityCount != 0 || limit == kWarningSeconds) return false;
+    if (!idleFigure.holds(0, s.statusLine.colours[kColIdle])) return false;
+    if (row != 0 && !figureShown(kit, idleFigure, row)) return false;
+  }
+  const std::int32_t timeLeft = w.timeLeft;
+  if (timeLeft <= 0) return false;
+  // Above the low-time minute the mark is cleared, within it the warning is given once.
+  if ((timeLeft > kLowTimeSeconds) == w.lowTimeWarned) return false;
+  if (!timeLeftFigure.holds(timeLeft, s.statusLine.colours[kColTimeLeft])) return false;
+  return row == 0 || figureShown(kit, timeLeftFigure, row);
 }
 
-void watchdogPass(Kit& kit) {
-  chargeClock(kit);
-  const bool callerKeyTaken = keyStep(kit);
+[[gnu::noinline]] void laterSteps(Kit& kit, bool callerKeyTaken) {
   inactivityStep(kit);
   timeLeftStep(kit);
   carrierStep(kit, callerKeyTaken);
 }
+
+// What follows the key step: nothing when a caller's key came with nothing else due.
+inline void stepsAfterKey(Kit& kit, bool callerKeyTaken) {
+  if (callerKeyTaken && stepsAfterKeyIdle(kit)) return;
+  laterSteps(kit, callerKeyTaken);
+}
+
+void pass(Kit& kit) {
+  chargeClock(kit);
+  bool localWaits = false;
+  const bool offered = offeredKeyStep(kit, localWaits, false);
+  stepsAfterKey(kit, offered || otherKeyStep(kit, localWaits));
+}
+
+// readKey() after its first pass's key step, out of line: the common case, an offered
+// key with nothing else due, stays short.
+[[gnu::noinline]] std::uint8_t finishReadKey(Kit& kit, bool offered, bool localWaits) {
+  stepsAfterKey(kit, offered || otherKeyStep(kit, localWaits));
+  Session& s = kit.session;
+  while (s.watchdog.lastKey == 0 && s.options.waitForKey) pass(kit);
+  return s.watchdog.lastKey;
+}
+
+}  // namespace
+
+std::uint8_t readKey(Kit& kit) {
+  if (!sessionReady(kit)) return 0;
+  WatchdogState& w = kit.session.watchdog;
+  w.lastKey = 0;
+  w.inactivityBell = false;  // the bells ring at most once per readKey()
+  // The first pass: the clock, then the key step, with the session just found ready.
+  chargeClock(kit);
+  bool localWaits = false;
+  const bool offered = offeredKeyStep(kit, localWaits, true);
+  if (offered && stepsAfterKeyIdle(kit)) return w.lastKey;  // a key, and nothing else due
+  return finishReadKey(kit, offered, localWaits);
+}
+
+void watchdogPass(Kit& kit) { pass(kit); }
 
 std::int64_t secondsToWatchdogEvent(const Session& s) {
   if (!s.options.timeAccounting) return kNoWatchdogEvent;

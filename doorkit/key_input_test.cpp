@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,100 @@ TEST_F(KeyInputTest, IdleWaitGivesTimeAwayUntilTheInactivityTimeout) {
 void slowWarning(Kit& kit) {
   kit.clock.sleepMilliseconds(3000);  // as a handler's long output would take
   kit.session.watchdog.lowTimeWarned = true;
+}
+
+int unmarkedWarnings = 0;
+void warnWithoutMarking(Kit&) { ++unmarkedWarnings; }
+std::uint8_t swallowAll(Kit&, std::uint8_t) { return 0; }
+
+// Under a flood nearly every pass takes a caller's key and finds nothing else to do, so
+// it skips the steps after the key. Whatever those steps would still do, such a pass
+// must do: each case sets up, lets passes without a key draw the figures, changes
+// something, and then checks a pass that takes the caller's key.
+TEST_F(KeyInputTest, APassThatTakesACallersKeyStillDoesWhatTheLaterStepsWould) {
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    std::function<void()> change;
+    std::function<void()> check;
+  };
+  const auto none = [] {};
+  const Case cases[] = {
+      {"a limit of 60 s puts every key in the warning minute",
+       [&] {
+         session.options.inactivityLimit = 60;
+         session.options.timeAccounting = false;  // the bells' waits charge nothing
+         session.statusLine.colours.fill(0x1F);
+       },
+       [&] { fossil.sent.clear(); },
+       [&] {
+         EXPECT_EQ(fossil.sent, "\a\a\a");
+         EXPECT_EQ(console.attributeAt(65, kRow), colour(kColIdleWarning));
+       }},
+      {"a low-time handler that leaves no mark is called again",
+       [&] {
+         session.hooks.lowTimeWarning = warnWithoutMarking;
+         session.watchdog.timeLeft = 59;
+       },
+       none, [&] { EXPECT_EQ(unmarkedWarnings, 3); }},
+      {"a time-limit handler that returns is called again, whatever the colours",
+       [&] {
+         session.statusLine.colours.fill(0x1F);
+         session.watchdog.lowTimeWarned = true;
+         session.watchdog.timeLeft = 0;
+       },
+       none, [&] { EXPECT_EQ(hookCounts.timeLimit, 3); }},
+      {"text written over the figures is mended", none, [&] { fillFigures('?'); },
+       [&] {
+         EXPECT_EQ(screenText(65, kRow, 4), "0:00");
+         EXPECT_EQ(screenText(74, kRow, 6), "60:00 ");
+       }},
+      {"text written over the time left is mended without an inactivity limit",
+       [&] { session.options.inactivityLimit = 0; }, [&] { fillFigures('?'); },
+       [&] { EXPECT_EQ(screenText(74, kRow, 6), "60:00 "); }},
+      {"the idle figure a low-time handler wrote over is mended",
+       [&] {
+         session.hooks.lowTimeWarning = [](Kit& k) {
+           k.console.pokeCell(65, kRow, '?', 0x07);
+           k.session.watchdog.lowTimeWarned = true;
+         };
+         session.watchdog.timeLeft = 59;
+         session.watchdog.lowTimeWarned = true;
+       },
+       [&] {
+         session.watchdog.lowTimeWarned = false;
+         readKey(kit);  // the handler writes, then the time left is drawn
+       },
+       [&] { EXPECT_EQ(screenText(65, kRow, 4), "0:00"); }},
+      {"a new idle colour is shown", none, [&] { session.statusLine.colours[kColIdle] ^= 0x0F; },
+       [&] { EXPECT_EQ(console.attributeAt(65, kRow), colour(kColIdle)); }},
+      {"time given by the door is shown", none, [&] { session.watchdog.timeLeft = 4200; },
+       [&] { EXPECT_EQ(screenText(74, kRow, 6), "70:00 "); }},
+      {"a key the filter swallows leaves the carrier to be looked at",
+       [&] { session.hooks.remoteKeyFilter = swallowAll; }, [&] { fossil.carrier = false; },
+       [&] { EXPECT_EQ(hookCounts.carrierLost, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kitStartup(kit);
+    fossil.incoming.clear();
+    fossil.carrier = true;
+    open();
+    countHooks();
+    hookCounts = {};
+    unmarkedWarnings = 0;
+    session.options.waitForKey = false;
+    session.options.idleRelease = false;  // no wait moves the clock between the passes
+    session.options.inactivityLimit = 180;
+    c.setUp();
+    // The second pass finds both figures drawn: each one's drawing followed the other's.
+    for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(readKey(kit), 0);
+    c.change();
+    fossil.incoming.push_back('k');
+    readKey(kit);
+    EXPECT_TRUE(fossil.incoming.empty());  // the pass took the caller's key
+    c.check();
+  }
 }
 
 TEST_F(KeyInputTest, TimeIsChargedByTheNextPass) {

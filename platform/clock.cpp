@@ -1,9 +1,12 @@
 #include "platform/clock.h"
 
+#include <dlfcn.h>
 #include <poll.h>
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
+#include <initializer_list>
 
 #include "platform/hangup_signal.h"
 
@@ -15,6 +18,31 @@ constexpr long kNsPerSecond = 1'000'000'000;
 // How far the coarse clock may lag the fine one: the kernel stamps it once a tick
 // (10 ms at the slowest tick rate), and this leaves room for a late tick.
 constexpr long kCoarseLagNs = 20'000'000;
+
+using ClockRead = int (*)(clockid_t, timespec*);
+
+// The kernel's own clock_gettime() in the vDSO (vdso(7)): libc's wrapper around it
+// costs a third of a coarse read, and the watchdog reads once a key under a flood.
+// Where there is none to find (valgrind), libc's.
+ClockRead findClockRead() {
+  void* vdso = dlopen("linux-vdso.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  if (vdso != nullptr) {
+    for (const char* name : {"__vdso_clock_gettime", "__kernel_clock_gettime"}) {
+      if (void* entry = dlsym(vdso, name)) return reinterpret_cast<ClockRead>(entry);
+    }
+  }
+  return &::clock_gettime;
+}
+
+// The first read finds the entry and keeps it for the rest: no guard on every read,
+// and no order among static initialisers to depend on.
+int firstClockRead(clockid_t clock, timespec* ts);
+std::atomic<ClockRead> clockRead{&firstClockRead};
+int firstClockRead(clockid_t clock, timespec* ts) {
+  const ClockRead found = findClockRead();
+  clockRead.store(found, std::memory_order_relaxed);
+  return found(clock, ts);
+}
 
 timespec monotonicNow() {
   timespec ts{};
@@ -31,7 +59,7 @@ timespec monotonicNow() {
 // milliseconds(), which the waits for the next second are timed with.
 std::int32_t SystemClock::seconds() {
   timespec coarse{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &coarse);
+  clockRead.load(std::memory_order_relaxed)(CLOCK_MONOTONIC_COARSE, &coarse);
   if (coarse.tv_nsec < kNsPerSecond - kCoarseLagNs) return static_cast<std::int32_t>(coarse.tv_sec);
   return static_cast<std::int32_t>(monotonicNow().tv_sec);
 }

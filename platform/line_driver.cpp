@@ -346,24 +346,38 @@ bool LineDriver::waitWritable(std::int64_t deadlineMs) {
 void LineDriver::fillInput() {
   if (inputStart_ < inputEnd_ || carrierLost()) return;
   for (int attempt = 0; attempt < kMaxEmptyReads; ++attempt) {
-    pollfd p{readFd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) != 1) return;
-    if ((p.revents & POLLNVAL) != 0) {
-      loseCarrier();
-      return;
-    }
-    const ssize_t n = readIsSocket_ ? ::recv(readFd_, input_.data(), input_.size(), MSG_DONTWAIT)
-                                    : ::read(readFd_, input_.data(), input_.size());
+    const ssize_t n = readSome();
     if (n > 0) {
       inputStart_ = 0;
       inputEnd_ = telnet_.filter(input_.data(), static_cast<std::size_t>(n));
       if (inputEnd_ > 0) return;
       continue;  // only telnet commands: look for keys behind them
     }
-    // End of file, EIO on a pty whose master closed, a reset connection.
-    if (n == 0 || isLineGoneError(errno) || (p.revents & (POLLERR | POLLHUP)) != 0) loseCarrier();
     return;
   }
+}
+
+// One read that never waits: the bytes read, or 0 with none to read, the carrier lost
+// when the line has gone (end of file, EIO on a pty whose master closed, a reset
+// connection). A socket needs no poll() first: recv() is told not to wait, so under a
+// flood each record costs one call.
+ssize_t LineDriver::readSome() {
+  if (readIsSocket_) {
+    const ssize_t n = ::recv(readFd_, input_.data(), input_.size(), MSG_DONTWAIT);
+    if (n > 0) return n;
+    if (n == 0 || isLineGoneError(errno)) loseCarrier();
+    return 0;
+  }
+  pollfd p{readFd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) != 1) return 0;
+  if ((p.revents & POLLNVAL) != 0) {
+    loseCarrier();
+    return 0;
+  }
+  const ssize_t n = ::read(readFd_, input_.data(), input_.size());
+  if (n > 0) return n;
+  if (n == 0 || isLineGoneError(errno) || (p.revents & (POLLERR | POLLHUP)) != 0) loseCarrier();
+  return 0;
 }
 
 void LineDriver::checkModemCarrier() {

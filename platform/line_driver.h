@@ -2,6 +2,7 @@
 // The caller's line on Linux, offering the serial driver's seven operations over a
 // descriptor: standard input and output, an inherited descriptor, or a serial device,
 // as DOORKIT_LINE names it (line_setting.h). Every port index maps to this one line.
+#include <sys/types.h>
 #include <termios.h>
 
 #include <array>
@@ -72,6 +73,7 @@ class LineDriver final : public Fossil {
   void writeOut();
   bool waitWritable(std::int64_t deadlineMs);
   void fillInput();
+  ssize_t readSome();
   void takeBackReady();
   void offerReady();
   void checkModemCarrier();

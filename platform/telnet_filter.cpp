@@ -1,6 +1,7 @@
 #include "platform/telnet_filter.h"
 
 #include <array>
+#include <cstring>
 
 namespace platform {
 
@@ -24,6 +25,16 @@ constexpr auto kPlain = [] {
   plain[kIac] = plain[kCr] = plain[kDel] = false;
   return plain;
 }();
+
+// Whether any of eight bytes is one kPlain refuses (IAC, CR or DEL): the has-a-zero-byte
+// test on the word against each, so a flood's plain bytes are passed eight at a time.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kEachHighBit = 0x8080808080808080;
+constexpr bool hasZeroByte(std::uint64_t v) { return ((v - kEachByte) & ~v & kEachHighBit) != 0; }
+constexpr bool anyUnplain(std::uint64_t eight) {
+  return hasZeroByte(eight ^ (kEachByte * kIac)) || hasZeroByte(eight ^ (kEachByte * kCr)) ||
+         hasZeroByte(eight ^ (kEachByte * kDel));
+}
 }  // namespace
 
 bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
@@ -87,8 +98,13 @@ bool TelnetFilter::feed(std::uint8_t byte, std::uint8_t& out) {
 std::size_t TelnetFilter::filter(std::uint8_t* buffer, std::size_t count) {
   std::size_t i = 0;
   // Plain data at the front of a read, all of it under a flood of keys, stays where it is.
-  if (state_ == State::kData && !afterCr_)
+  if (state_ == State::kData && !afterCr_) {
+    for (std::uint64_t eight; i + sizeof eight <= count; i += sizeof eight) {
+      std::memcpy(&eight, buffer + i, sizeof eight);
+      if (anyUnplain(eight)) break;
+    }
     while (i < count && kPlain[buffer[i]]) ++i;
+  }
   std::size_t kept = i;
   for (; i < count; ++i) {
     const std::uint8_t byte = buffer[i];

@@ -70,6 +70,29 @@ TEST(TelnetFilterTest, EverySplitPointGivesTheSameResult) {
   }
 }
 
+// Plain data is passed eight bytes at a time: wherever a command, an Enter or a DEL
+// stands in a long run of it, among bytes one away from theirs, it is still seen.
+TEST(TelnetFilterTest, ACommandOrEnterAnywhereInPlainDataIsSeen) {
+  const std::string plain = "\x0c\x0e\x7e\x80\xfe\x01xyz\x0c\x0e\x7e\x80\xfe\x01xyz\x0c\x0e\x7e\x80\xfe\x01xyz"s;
+  struct Mark {
+    const char* name;
+    std::string in;
+    std::string out;
+  };
+  const Mark marks[] = {{"IAC WILL", "\xff\xfb\x01", ""},
+                        {"IAC IAC", "\xff\xff", "\xff"},
+                        {"CR LF", "\r\n", "\r"},
+                        {"CR NUL", "\r\0"s, "\r"},
+                        {"DEL", "\x7f", "\b"}};
+  for (const Mark& mark : marks) {
+    for (std::size_t at = 0; at <= plain.size(); ++at) {
+      TelnetFilter filter;
+      const std::string in = plain.substr(0, at) + mark.in + plain.substr(at);
+      EXPECT_EQ(run(filter, {in}), plain.substr(0, at) + mark.out + plain.substr(at)) << mark.name << " at " << at;
+    }
+  }
+}
+
 // Stray FFh FAh from a non-telnet line must not swallow the caller's keys forever.
 TEST(TelnetFilterTest, OverlongSubnegotiationGivesUp) {
   TelnetFilter filter;
